@@ -1,0 +1,17 @@
+#pragma once
+// Finding and ending processes by executable name (the /proc counterpart of a
+// Toolhelp snapshot and TerminateProcess).
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// Processes whose executable name (comm, or the last component of
+// /proc/PID/exe, or argv[0]'s file name) equals name without regard to case.
+std::vector<pid_t> FindProcessesByName(const std::string& name);
+// Sends SIGKILL; true when the signal was delivered.
+bool TerminateProcess(pid_t pid);
+
+} // namespace platform
