@@ -1,0 +1,177 @@
+#include "platform/Job.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <poll.h>
+#include <set>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// The thread that forks job members. It is never ended (and its state never
+// freed): its end would fire every member's death signal.
+class Spawner {
+public:
+    void Run(const std::function<void()>& fn)
+    {
+        Task task { &fn, false };
+        std::unique_lock lock(m_mutex);
+        EnsureThread();
+        m_tasks.push_back(&task);
+        m_wake.notify_one();
+        m_finished.wait(lock, [&] { return task.done; });
+    }
+
+private:
+    struct Task {
+        const std::function<void()>* fn;
+        bool done;
+    };
+
+    // After a fork the child has no spawner thread even though the state says
+    // so; it gets one of its own.
+    void EnsureThread()
+    {
+        if (m_ownerPid == getpid())
+            return;
+        m_ownerPid = getpid();
+        m_tasks.clear();
+        std::thread([this] { Loop(); }).detach();
+    }
+
+    void Loop()
+    {
+        // Process-directed signals are for the program's other threads.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_tasks.empty(); });
+            Task* task = m_tasks.front();
+            m_tasks.pop_front();
+            (*task->fn)();
+            task->done = true;
+            m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    std::deque<Task*> m_tasks;
+    pid_t m_ownerPid = 0;
+};
+
+Spawner& TheSpawner()
+{
+    static Spawner* spawner = new Spawner;
+    return *spawner;
+}
+
+// Every live job, so that exit() ends their members.
+struct JobRegistry {
+    std::mutex mutex;
+    std::set<Job*> jobs;
+};
+
+JobRegistry& Registry()
+{
+    static JobRegistry* registry = new JobRegistry;
+    return *registry;
+}
+
+void TerminateEveryJobAtExit()
+{
+    JobRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    for (Job* job : registry.jobs)
+        job->TerminateAll();
+}
+
+bool HasEnded(int pidfd)
+{
+    pollfd entry { pidfd, POLLIN, 0 };
+    return poll(&entry, 1, 0) > 0;
+}
+
+} // namespace
+
+Job::Job()
+{
+    static bool atExitRegistered = (std::atexit(TerminateEveryJobAtExit), true);
+    (void)atExitRegistered;
+    JobRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    registry.jobs.insert(this);
+}
+
+Job::~Job()
+{
+    {
+        JobRegistry& registry = Registry();
+        std::lock_guard lock(registry.mutex);
+        registry.jobs.erase(this);
+    }
+    TerminateAll();
+}
+
+bool Job::Assign(pid_t pid)
+{
+    if (pid <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return false;
+    std::lock_guard lock(m_mutex);
+    DropEnded();
+    m_members.push_back({ pid, pidfd });
+    return true;
+}
+
+std::vector<pid_t> Job::RunningMembers()
+{
+    std::lock_guard lock(m_mutex);
+    DropEnded();
+    std::vector<pid_t> pids;
+    for (const Member& member : m_members)
+        pids.push_back(member.pid);
+    return pids;
+}
+
+void Job::TerminateAll()
+{
+    std::lock_guard lock(m_mutex);
+    for (const Member& member : m_members) {
+        syscall(SYS_pidfd_send_signal, member.pidfd, SIGKILL, nullptr, 0);
+        close(member.pidfd);
+    }
+    m_members.clear();
+}
+
+void Job::RunOnSpawner(const std::function<void()>& fn)
+{
+    TheSpawner().Run(fn);
+}
+
+void Job::DropEnded()
+{
+    auto ended = std::remove_if(m_members.begin(), m_members.end(), [](const Member& member) {
+        if (!HasEnded(member.pidfd))
+            return false;
+        close(member.pidfd);
+        return true;
+    });
+    m_members.erase(ended, m_members.end());
+}
+
+} // namespace platform

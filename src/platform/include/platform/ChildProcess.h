@@ -1,0 +1,78 @@
+#pragma once
+// A hidden child process started from a Windows-style command line (the
+// counterpart of CreateProcessW with STARTF_USESHOWWINDOW / SW_HIDE).
+//
+//  - The program (first word of the command line) is looked up beside the
+//    running program first, then on PATH; a name holding '/' is used as given.
+//  - The child gets the program's environment as it is at the start, the given
+//    current folder (or the caller's), standard input on /dev/null, and its
+//    standard output and error together on one pipe or on /dev/null.
+//  - No other descriptor of this program reaches the child: a test server's
+//    socket or a lock file must not live on in it.
+//  - With a job the child is started by the job's spawner and ends with the
+//    program (see Job.h). Detached children run in a session of their own and
+//    are reaped by the system: nothing of them is kept here.
+//
+// Errors are errno values (ENOENT when the program is not found, or what exec
+// reported); Start returns false and LastError() tells which.
+
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+class Job;
+
+enum class ChildOutput {
+    Null,   // standard output and error go nowhere
+    Pipe,   // both go to one pipe that the parent reads with Read()
+};
+
+struct ChildOptions {
+    std::string commandLine;
+    std::string currentDir;              // empty: the caller's current folder
+    ChildOutput output = ChildOutput::Null;
+    size_t pipeSizeHint = 0;             // bytes; 0 keeps the system's size
+    Job* job = nullptr;                  // started inside this job
+    bool detached = false;               // fire and forget (no job, no handle)
+};
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Start(const ChildOptions& options);
+    int LastError() const { return m_lastError; }
+    pid_t Pid() const { return m_pid; }
+    // True when the child was started with a job and became one of its members.
+    bool AssignedToJob() const { return m_assignedToJob; }
+
+    // Reads from the output pipe: bytes read, 0 at the end of the output (every
+    // writer has gone), -1 on error (LastError()). Interrupted reads are retried.
+    long Read(char* buffer, size_t size);
+    // True once the child has ended (a wait of 0 ms).
+    bool HasExited();
+    // Waits without limit. The exit code is the child's status, or 128 plus the
+    // signal number when a signal ended it. False when the wait failed.
+    bool Wait(int& exitCode);
+    // Closes the read end of the pipe (the child then gets SIGPIPE on writing).
+    void CloseOutput();
+
+    // Finds an executable as Start does: beside the running program, then PATH.
+    static std::string FindProgram(const std::string& name);
+
+private:
+    bool StoreStatus(int status);
+
+    pid_t m_pid = -1;
+    int m_outputFd = -1;
+    int m_lastError = 0;
+    bool m_assignedToJob = false;
+    bool m_exited = false;
+    int m_exitCode = 0;
+};
+
+} // namespace platform

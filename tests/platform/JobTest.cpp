@@ -1,0 +1,148 @@
+#include "platform/ChildProcess.h"
+#include "platform/Job.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using platform::ChildOptions;
+using platform::ChildProcess;
+using platform::Job;
+
+namespace {
+
+pid_t StartSleeper(ChildProcess& child, Job* job)
+{
+    ChildOptions options;
+    options.commandLine = "sleep 300";
+    options.job = job;
+    return child.Start(options) ? child.Pid() : -1;
+}
+
+// Waits (generously) for a process of ours to end; returns its wait status or -1.
+int WaitForEnd(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+enum class ParentEnd { Killed, Crashed, Exits };
+
+// The parent: a job with a sleeping member. It reports the member's id and then
+// ends the way the case asks.
+[[noreturn]] void RunParent(int reportFd, int goFd, ParentEnd end)
+{
+    Job* job = new Job;   // never destroyed: only the end of the program may end the member
+    ChildProcess* member = new ChildProcess;
+    pid_t pid = StartSleeper(*member, job);
+    if (write(reportFd, &pid, sizeof(pid)) != sizeof(pid))
+        _exit(2);
+    char go;
+    if (read(goFd, &go, 1) != 1)
+        _exit(2);
+    if (end == ParentEnd::Crashed)
+        raise(SIGSEGV);
+    if (end == ParentEnd::Exits)
+        exit(0);
+    pause();
+    _exit(0);
+}
+
+} // namespace
+
+class JobEndsMembersWithTheProgram : public testing::TestWithParam<ParentEnd> {};
+
+TEST_P(JobEndsMembersWithTheProgram, HoweverTheProgramEnds)
+{
+    // Orphans come to us, so the member's end can be waited for and its cause seen.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int report[2], go[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0)
+        RunParent(report[1], go[0], GetParam());
+    pid_t member = 0;
+    ASSERT_EQ(read(report[0], &member, sizeof(member)), static_cast<ssize_t>(sizeof(member)));
+    ASSERT_GT(member, 0);
+    ASSERT_EQ(kill(member, 0), 0);
+
+    if (GetParam() == ParentEnd::Killed)
+        kill(parent, SIGKILL);
+    else
+        ASSERT_EQ(write(go[1], "x", 1), 1);
+    EXPECT_NE(WaitForEnd(parent), -1);
+
+    int status = WaitForEnd(member);
+    ASSERT_NE(status, -1) << "the member outlived its program";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (int fd : { report[0], report[1], go[0], go[1] })
+        close(fd);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, JobEndsMembersWithTheProgram,
+                         testing::Values(ParentEnd::Killed, ParentEnd::Crashed, ParentEnd::Exits),
+                         [](const testing::TestParamInfo<ParentEnd>& info) {
+                             const char* names[] = { "Killed", "Crashed", "Exits" };
+                             return std::string(names[static_cast<int>(info.param)]);
+                         });
+
+TEST(Job, MemberStartedFromAShortLivedThreadOutlivesThatThread)
+{
+    Job job;
+    ChildProcess child;
+    pid_t pid = -1;
+    std::thread([&] { pid = StartSleeper(child, &job); }).join();
+    ASSERT_GT(pid, 0);
+    // A death signal tied to the starting thread would arrive now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(child.HasExited());
+    EXPECT_EQ(job.RunningMembers(), std::vector<pid_t> { pid });
+    job.TerminateAll();
+    int exitCode = 0;
+    ASSERT_TRUE(child.Wait(exitCode));
+    EXPECT_EQ(exitCode, 128 + SIGKILL);
+}
+
+TEST(Job, DestroyingTheJobEndsItsMembersAndEndedOnesAreDropped)
+{
+    ChildProcess sleeper, quick;
+    {
+        Job job;
+        ChildOptions options;
+        options.commandLine = "true";
+        options.job = &job;
+        ASSERT_TRUE(quick.Start(options));
+        EXPECT_TRUE(quick.AssignedToJob());
+        int exitCode = -1;
+        ASSERT_TRUE(quick.Wait(exitCode));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(job.RunningMembers().empty());
+        ASSERT_GT(StartSleeper(sleeper, &job), 0);
+        EXPECT_EQ(job.RunningMembers().size(), 1u);
+    }
+    int exitCode = 0;
+    ASSERT_TRUE(sleeper.Wait(exitCode));
+    EXPECT_EQ(exitCode, 128 + SIGKILL);
+}
+
+TEST(Job, RefusesAProcessThatDoesNotExist)
+{
+    Job job;
+    EXPECT_FALSE(job.Assign(0));
+    EXPECT_FALSE(job.Assign(0x3ffffff0));
+}
