@@ -1,0 +1,107 @@
+// svservice --listen HOST:PORT --data DIR [--lifetime SECONDS]
+//
+// Serves the service contract from DIR (see ServiceServer.h). Port 0 picks a
+// free port. Prints "svservice listening on http://HOST:PORT" once it accepts
+// connections. Ends on SIGINT or SIGTERM, or after --lifetime seconds, so that
+// a test that forgets it does not leave it running.
+
+#include "ReportStore.h"
+#include "ServiceData.h"
+#include "ServiceServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <getopt.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: svservice --listen HOST:PORT --data DIR [--lifetime SECONDS]\n");
+    return 2;
+}
+
+bool SplitHostPort(const std::string& text, std::string* host, int* port)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    *host = text.substr(0, colon);
+    if (host->size() > 2 && host->front() == '[' && host->back() == ']')
+        *host = host->substr(1, host->size() - 2);
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str() + colon + 1, &end, 10);
+    if (*end != '\0' || end == text.c_str() + colon + 1 || value < 0 || value > 65535)
+        return false;
+    *port = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    static const option options[] = {{"listen", required_argument, nullptr, 'l'},
+                                     {"data", required_argument, nullptr, 'd'},
+                                     {"lifetime", required_argument, nullptr, 't'},
+                                     {nullptr, 0, nullptr, 0}};
+    std::string listen;
+    std::string folder;
+    long lifetime = 0;
+    for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+        if (opt == 'l')
+            listen = optarg;
+        else if (opt == 'd')
+            folder = optarg;
+        else if (opt == 't')
+            lifetime = std::atol(optarg);
+        else
+            return Usage();
+    }
+    std::string host;
+    int port = 0;
+    if (listen.empty() || folder.empty() || optind != argc || !SplitHostPort(listen, &host, &port))
+        return Usage();
+
+    svservice::ReportStore reports;
+    std::string reason;
+    if (!reports.Open(folder + "/reports.sqlite", &reason)) {
+        svservice::ServiceLog("cannot open %s/reports.sqlite: %s", folder.c_str(), reason.c_str());
+        return 1;
+    }
+    svservice::ServiceData data(folder);
+    svservice::ServiceServer server(data, reports);
+
+    // Signals are taken by one thread with sigwait, so the server threads never see them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const int bound = server.Bind(host, port);
+    if (bound < 0) {
+        svservice::ServiceLog("cannot listen on %s", listen.c_str());
+        return 1;
+    }
+    std::thread stopper([&] {
+        timespec limit{lifetime > 0 ? lifetime : 365L * 24 * 3600, 0};
+        sigtimedwait(&stopSignals, nullptr, &limit);
+        server.Stop();
+    });
+    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    std::printf("svservice listening on http://%s:%d\n", shownHost.c_str(), bound);
+    std::fflush(stdout);
+    svservice::ServiceLog("serving %s on %s:%d", folder.c_str(), host.c_str(), bound);
+    server.Serve();
+    // Ends the stop thread when the server stopped by itself.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    svservice::ServiceLog("stopped");
+    return 0;
+}
