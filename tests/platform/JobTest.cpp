@@ -62,6 +62,16 @@ enum class ParentEnd { Killed, Crashed, Exits };
 
 } // namespace
 
+std::string ParentEndName(const testing::TestParamInfo<ParentEnd>& info)
+{
+    switch (info.param) {
+    case ParentEnd::Killed: return "Killed";
+    case ParentEnd::Crashed: return "Crashed";
+    case ParentEnd::Exits: return "Exits";
+    }
+    return "Unknown";
+}
+
 class JobEndsMembersWithTheProgram : public testing::TestWithParam<ParentEnd> {};
 
 TEST_P(JobEndsMembersWithTheProgram, HoweverTheProgramEnds)
@@ -95,11 +105,7 @@ TEST_P(JobEndsMembersWithTheProgram, HoweverTheProgramEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, JobEndsMembersWithTheProgram,
-                         testing::Values(ParentEnd::Killed, ParentEnd::Crashed, ParentEnd::Exits),
-                         [](const testing::TestParamInfo<ParentEnd>& info) {
-                             const char* names[] = { "Killed", "Crashed", "Exits" };
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         testing::Values(ParentEnd::Killed, ParentEnd::Crashed, ParentEnd::Exits), ParentEndName);
 
 TEST(Job, MemberStartedFromAShortLivedThreadOutlivesThatThread)
 {
