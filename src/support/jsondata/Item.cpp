@@ -1,0 +1,7 @@
+#include "support/jsondata/Item.h"
+
+namespace jsondata {
+
+Item::~Item() = default;
+
+} // namespace jsondata
