@@ -1,0 +1,110 @@
+#include "platform/Processes.h"
+
+#include "FileOps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <limits.h>
+#include <memory>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ReadProcFile(pid_t pid, const char* entry)
+{
+    std::string data;
+    std::string error;
+    fileops::ReadWholeFile("/proc/" + std::to_string(pid) + "/" + entry, data, error);
+    return data;
+}
+
+// A zombie has exited already and only waits for its parent; it is not a
+// running process to find or to end.
+bool IsZombie(pid_t pid)
+{
+    const std::string stat = ReadProcFile(pid, "stat");
+    const size_t close = stat.rfind(')');   // comm may itself hold ')' or spaces
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// The names a process answers to: comm (cut by the kernel at 15 bytes), the
+// file name of its executable, and the file name of argv[0].
+std::vector<std::string> NamesOf(pid_t pid)
+{
+    std::vector<std::string> names;
+    std::string comm = ReadProcFile(pid, "comm");
+    if (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    names.push_back(comm);
+
+    char target[PATH_MAX];
+    const std::string exeLink = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = readlink(exeLink.c_str(), target, sizeof target - 1);
+    if (length > 0) {
+        std::string exe(target, static_cast<size_t>(length));
+        const std::string deleted = " (deleted)";
+        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+            exe.resize(exe.size() - deleted.size());
+        names.push_back(FileNameOf(exe));
+    }
+
+    const std::string cmdline = ReadProcFile(pid, "cmdline");
+    const std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
+    if (!argv0.empty())
+        names.push_back(FileNameOf(argv0));
+    return names;
+}
+
+} // namespace
+
+std::vector<pid_t> FindProcessesByName(const std::string& name)
+{
+    std::vector<pid_t> found;
+    if (name.empty())
+        return found;
+    const std::string wanted = Lower(name);
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+    if (!proc)
+        return found;
+    while (dirent* entry = readdir(proc.get())) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        const auto names = NamesOf(static_cast<pid_t>(pid));
+        const bool matches = std::any_of(names.begin(), names.end(),
+                                         [&](const std::string& candidate) { return Lower(candidate) == wanted; });
+        if (matches && !IsZombie(static_cast<pid_t>(pid)))
+            found.push_back(static_cast<pid_t>(pid));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool TerminateProcess(pid_t pid)
+{
+    // kill() with 0 or a negative id signals whole process groups; never do that here.
+    if (pid <= 0)
+        return false;
+    return kill(pid, SIGKILL) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,129 @@
+#include "platform/Settings.h"
+
+#include "RegistryHive.h"
+#include "SettingsStore.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+RegValue RegValue::String(std::wstring s, DWORD type)
+{
+    RegValue value;
+    value.type = type;
+    value.text = std::move(s);
+    return value;
+}
+
+RegValue RegValue::Dword(DWORD v)
+{
+    RegValue value;
+    value.type = REG_DWORD;
+    value.dword = v;
+    return value;
+}
+
+RegValue RegValue::Binary(std::vector<BYTE> bytes)
+{
+    RegValue value;
+    value.type = REG_BINARY;
+    value.binary = std::move(bytes);
+    return value;
+}
+
+HKEY ParseRootKey(const std::string& name)
+{
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (upper == "HKCU" || upper == "HKEY_CURRENT_USER")
+        return HKEY_CURRENT_USER;
+    if (upper == "HKLM" || upper == "HKEY_LOCAL_MACHINE")
+        return HKEY_LOCAL_MACHINE;
+    if (upper == "HKCR" || upper == "HKEY_CLASSES_ROOT")
+        return HKEY_CLASSES_ROOT;
+    return nullptr;
+}
+
+namespace Settings {
+
+namespace {
+
+using Change = SettingsStore::Change;
+
+// Runs a change on the hive of root at the normalised subKey; an invalid key
+// path fails before the file is touched.
+template <typename Fn>
+bool ModifyKey(HKEY root, const std::wstring& subKey, Fn&& change)
+{
+    const auto path = RegistryHive::NormalisePath(subKey);
+    if (!path)
+        return false;
+    return SettingsStore(root).Modify([&](RegistryHive& hive) { return change(hive, *path); });
+}
+
+} // namespace
+
+bool KeyExists(HKEY root, const std::wstring& subKey)
+{
+    const auto path = RegistryHive::NormalisePath(subKey);
+    RegistryHive hive;
+    if (!path || !SettingsStore(root).Read(hive))
+        return false;
+    return hive.FindKey(*path) != nullptr;
+}
+
+bool CreateKey(HKEY root, const std::wstring& subKey)
+{
+    return ModifyKey(root, subKey, [](RegistryHive& hive, const std::wstring& path) {
+        if (hive.FindKey(path))
+            return Change::Unchanged;
+        hive.CreateKey(path);
+        return Change::Changed;
+    });
+}
+
+std::optional<RegValue> GetValue(HKEY root, const std::wstring& subKey, const std::wstring& name)
+{
+    const auto path = RegistryHive::NormalisePath(subKey);
+    RegistryHive hive;
+    if (!path || !SettingsStore(root).Read(hive))
+        return std::nullopt;
+    const RegValue* value = hive.FindValue(*path, name);
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+bool SetValue(HKEY root, const std::wstring& subKey, const std::wstring& name, const RegValue& value)
+{
+    if (!RegistryHive::IsStorable(value))
+        return false;
+    return ModifyKey(root, subKey, [&](RegistryHive& hive, const std::wstring& path) {
+        const bool keyExisted = hive.FindKey(path) != nullptr;
+        const bool valueChanged = hive.SetValue(path, name, value);
+        return (valueChanged || !keyExisted) ? Change::Changed : Change::Unchanged;
+    });
+}
+
+bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& name)
+{
+    return ModifyKey(root, subKey, [&](RegistryHive& hive, const std::wstring& path) {
+        return hive.DeleteValue(path, name) ? Change::Changed : Change::Failed;
+    });
+}
+
+bool DeleteKey(HKEY root, const std::wstring& subKey)
+{
+    return ModifyKey(root, subKey, [](RegistryHive& hive, const std::wstring& path) {
+        return hive.DeleteKey(path) ? Change::Changed : Change::Failed;
+    });
+}
+
+std::string HivePath(HKEY root)
+{
+    return SettingsStore::HivePath(root);
+}
+
+} // namespace Settings
+} // namespace platform

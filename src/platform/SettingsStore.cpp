@@ -1,0 +1,185 @@
+#include "SettingsStore.h"
+
+#include "AtomicFile.h"
+#include "FileOps.h"
+#include "HiveFile.h"
+#include "HiveLock.h"
+#include "platform/KnownFolders.h"
+#include "platform/PlatformLog.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const char* HiveFileName(HKEY root)
+{
+    if (root == HKEY_CURRENT_USER)
+        return "HKCU.reg";
+    if (root == HKEY_LOCAL_MACHINE)
+        return "HKLM.reg";
+    if (root == HKEY_CLASSES_ROOT)
+        return "HKCR.reg";
+    return nullptr;
+}
+
+std::string RelocatedFolder()
+{
+    const char* folder = std::getenv("SVASSISTANT_REGISTRY");
+    if (!folder || !*folder)
+        return {};
+    std::string result = folder;
+    if (result.back() != '/')
+        result += '/';
+    return result;
+}
+
+std::string Timestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(HKEY root) : m_root(root), m_path(HivePath(root))
+{
+    // The machine hive is meant to be readable by every user; the others
+    // may hold private data (a stored proxy password).
+    const bool relocated = !RelocatedFolder().empty();
+    m_fileMode = (root == HKEY_LOCAL_MACHINE && !relocated) ? 0644 : 0600;
+}
+
+std::string SettingsStore::HivePath(HKEY root)
+{
+    const char* fileName = HiveFileName(root);
+    if (!fileName)
+        return {};
+    std::string folder = RelocatedFolder();
+    if (folder.empty() && root == HKEY_LOCAL_MACHINE)
+        folder = "/etc/svassistant/registry/";
+    if (folder.empty()) {
+        const std::string config = AppDataDir();
+        if (config.empty())
+            return {};
+        folder = config + "svassistant/registry/";
+    }
+    return folder + fileName;
+}
+
+SettingsStore::Load SettingsStore::LoadFile(RegistryHive& hive, std::string& why) const
+{
+    std::string data;
+    switch (fileops::ReadWholeFile(m_path, data, why)) {
+    case fileops::ReadStatus::Missing:
+        hive = RegistryHive();
+        return Load::Ok;
+    case fileops::ReadStatus::Failed:
+        return Load::Failed;
+    case fileops::ReadStatus::Ok:
+        break;
+    }
+    HiveFile::ParseError error;
+    if (!HiveFile::Parse(data, hive, error)) {
+        why = "line " + std::to_string(error.line) + ": " + error.reason;
+        return Load::Corrupt;
+    }
+    return Load::Ok;
+}
+
+bool SettingsStore::Read(RegistryHive& hive) const
+{
+    if (m_path.empty())
+        return false;
+    std::string why;
+    Load load = LoadFile(hive, why);
+    if (load == Load::Failed) {
+        PlatformLog(__FILE__, "SettingsStore cannot read %s: %s", m_path.c_str(), why.c_str());
+        return false;
+    }
+    if (load == Load::Ok)
+        return true;
+
+    // Look again under the lock: a writer may have replaced the file meanwhile.
+    HiveLock lock(LockPath());
+    if (lock.IsLocked()) {
+        load = LoadFile(hive, why);
+        if (load == Load::Ok)
+            return true;
+        if (load == Load::Corrupt)
+            SetAside(why);
+    } else {
+        PlatformLog(__FILE__, "SettingsStore %s does not parse (%s); read as empty", m_path.c_str(), why.c_str());
+    }
+    hive = RegistryHive();
+    return true;
+}
+
+bool SettingsStore::Modify(const Edit& edit) const
+{
+    if (m_path.empty())
+        return false;
+    std::string why;
+    const mode_t folderMode = m_fileMode == 0644 ? 0755 : 0700;
+    if (!fileops::MakeDirs(fileops::ParentFolder(m_path), folderMode, why)) {
+        PlatformLog(__FILE__, "SettingsStore cannot create the folder of %s: %s", m_path.c_str(), why.c_str());
+        return false;
+    }
+    HiveLock lock(LockPath());
+    if (!lock.IsLocked()) {
+        PlatformLog(__FILE__, "SettingsStore cannot lock %s", lock.Error().c_str());
+        return false;
+    }
+    RegistryHive hive;
+    switch (LoadFile(hive, why)) {
+    case Load::Failed:
+        PlatformLog(__FILE__, "SettingsStore cannot read %s: %s", m_path.c_str(), why.c_str());
+        return false;
+    case Load::Corrupt:
+        if (!SetAside(why))
+            return false;
+        hive = RegistryHive();
+        break;
+    case Load::Ok:
+        break;
+    }
+    const Change change = edit(hive);
+    if (change != Change::Changed)
+        return change == Change::Unchanged;
+    if (!AtomicFile::Replace(m_path, HiveFile::Serialise(hive), m_fileMode, why)) {
+        PlatformLog(__FILE__, "SettingsStore cannot write %s: %s", m_path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::SetAside(const std::string& why) const
+{
+    std::string aside = m_path + ".corrupt-" + Timestamp();
+    for (int n = 2; Exists(aside); ++n)
+        aside = m_path + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+    if (rename(m_path.c_str(), aside.c_str()) != 0) {
+        PlatformLog(__FILE__, "SettingsStore %s does not parse (%s) and cannot be set aside", m_path.c_str(),
+                    why.c_str());
+        return false;
+    }
+    PlatformLog(__FILE__, "SettingsStore %s does not parse (%s); set aside as %s, starting empty", m_path.c_str(),
+                why.c_str(), aside.c_str());
+    return true;
+}
+
+} // namespace platform
