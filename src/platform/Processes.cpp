@@ -45,31 +45,44 @@ bool IsZombie(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-// The names a process answers to: comm (cut by the kernel at 15 bytes), the
-// file name of its executable, and the file name of argv[0].
+std::string ExeFileName(pid_t pid)
+{
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    std::string exe(target, static_cast<size_t>(length));
+    const std::string deleted = " (deleted)";   // the program file was replaced or removed
+    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.resize(exe.size() - deleted.size());
+    return FileNameOf(exe);
+}
+
+// The names a process answers to: the file name of its executable, the file
+// name of argv[0], and comm. The kernel cuts comm at 15 bytes; a comm that is
+// the cut-off start of a longer name is left out, so that searching for
+// "svassistant-hel" does not find "svassistant-helper".
 std::vector<std::string> NamesOf(pid_t pid)
 {
     std::vector<std::string> names;
+    if (std::string exe = ExeFileName(pid); !exe.empty())
+        names.push_back(Lower(exe));
+    const std::string cmdline = ReadProcFile(pid, "cmdline");
+    if (const std::string argv0 = FileNameOf(cmdline.substr(0, cmdline.find('\0'))); !argv0.empty())
+        names.push_back(Lower(argv0));
+
     std::string comm = ReadProcFile(pid, "comm");
     if (!comm.empty() && comm.back() == '\n')
         comm.pop_back();
-    names.push_back(comm);
-
-    char target[PATH_MAX];
-    const std::string exeLink = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = readlink(exeLink.c_str(), target, sizeof target - 1);
-    if (length > 0) {
-        std::string exe(target, static_cast<size_t>(length));
-        const std::string deleted = " (deleted)";
-        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
-            exe.resize(exe.size() - deleted.size());
-        names.push_back(FileNameOf(exe));
-    }
-
-    const std::string cmdline = ReadProcFile(pid, "cmdline");
-    const std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
-    if (!argv0.empty())
-        names.push_back(FileNameOf(argv0));
+    comm = Lower(comm);
+    constexpr size_t kCommLimit = 15;
+    const bool truncated = comm.size() == kCommLimit &&
+                           std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                               return name.size() > kCommLimit && name.compare(0, kCommLimit, comm) == 0;
+                           });
+    if (!comm.empty() && !truncated)
+        names.push_back(comm);
     return names;
 }
 
@@ -91,7 +104,7 @@ std::vector<pid_t> FindProcessesByName(const std::string& name)
             continue;
         const auto names = NamesOf(static_cast<pid_t>(pid));
         const bool matches = std::any_of(names.begin(), names.end(),
-                                         [&](const std::string& candidate) { return Lower(candidate) == wanted; });
+                                         [&](const std::string& candidate) { return candidate == wanted; });
         if (matches && !IsZombie(static_cast<pid_t>(pid)))
             found.push_back(static_cast<pid_t>(pid));
     }

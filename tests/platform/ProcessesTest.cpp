@@ -1,0 +1,130 @@
+// Finding processes by executable name in /proc and ending them: real child
+// processes started from copies of /bin/sleep under chosen names.
+
+#include "IsolatedFolder.h"
+#include "platform/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace platform;
+using svtest::IsolatedFolder;
+
+namespace {
+
+bool Contains(const std::vector<pid_t>& pids, pid_t pid)
+{
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+// Waits (generously) until pred holds; false on time-out.
+template <typename Pred>
+bool WaitFor(Pred pred)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class ProcessesTest : public ::testing::Test {
+protected:
+    ~ProcessesTest() override
+    {
+        for (pid_t pid : m_children) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Starts a copy of sleep named fileName, with argv[0] as given (the
+    // copy's path when empty), and waits until it runs that program.
+    pid_t Start(const std::string& fileName, std::string argv0 = {})
+    {
+        const std::string program = m_folder / fileName;
+        std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
+        if (argv0.empty())
+            argv0 = program;
+        const pid_t child = fork();
+        if (child == 0) {
+            char* const argv[] = {argv0.data(), const_cast<char*>("60"), nullptr};
+            execv(program.c_str(), argv);
+            _exit(127);
+        }
+        m_children.push_back(child);
+        const std::string exeLink = "/proc/" + std::to_string(child) + "/exe";
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::read_symlink(exeLink) == program; }));
+        return child;
+    }
+
+    void Reap(pid_t pid)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        m_children.erase(std::remove(m_children.begin(), m_children.end(), pid), m_children.end());
+    }
+
+    IsolatedFolder m_folder;
+    std::vector<pid_t> m_children;
+};
+
+TEST_F(ProcessesTest, FindsByEveryNameTheProcessAnswersTo)
+{
+    const pid_t spaced = Start("ollama app");
+    const pid_t longName = Start("svassistant-helper-process");
+    const pid_t renamed = Start("real-binary", "/opt/elsewhere/argv-zero-name");
+
+    struct Case {
+        const char* search;
+        pid_t expected;     // 0: none of ours
+    };
+    const std::vector<Case> cases = {
+        {"ollama app", spaced},
+        {"OLLAMA App", spaced},                      // case does not matter
+        {"svassistant-helper-process", longName},    // longer than comm's 15 bytes
+        {"real-binary", renamed},                    // the executable's file name
+        {"ARGV-ZERO-NAME", renamed},                 // argv[0]'s file name
+        {"ollama", 0},                               // a prefix is not a match
+        {"svassistant-hel", 0},                      // nor the kernel's cut-off comm
+        {"/opt/elsewhere/argv-zero-name", 0},        // names, not paths
+    };
+    const std::vector<pid_t> ours = {spaced, longName, renamed};
+    for (const auto& c : cases) {
+        const auto found = FindProcessesByName(c.search);
+        for (pid_t pid : ours)
+            EXPECT_EQ(Contains(found, pid), pid == c.expected) << c.search << " / pid " << pid;
+    }
+}
+
+TEST_F(ProcessesTest, TerminateEndsTheProcessAndItIsGoneFromTheList)
+{
+    const pid_t child = Start("ollama app");
+    ASSERT_TRUE(Contains(FindProcessesByName("ollama app"), child));
+
+    EXPECT_TRUE(TerminateProcess(child));
+    // Until its parent reaps it the child is a zombie: already ended, not listed.
+    EXPECT_TRUE(WaitFor([&] { return !Contains(FindProcessesByName("ollama app"), child); }));
+    Reap(child);
+    EXPECT_FALSE(TerminateProcess(child)) << "signal delivered to a reaped process";
+}
+
+TEST(ProcessesGuardTest, NeverSignalsProcessGroups)
+{
+    // kill(0) and kill(-1) would hit this test's group or every process.
+    EXPECT_FALSE(TerminateProcess(0));
+    EXPECT_FALSE(TerminateProcess(-1));
+    EXPECT_TRUE(FindProcessesByName("").empty());
+}
+
+} // namespace
