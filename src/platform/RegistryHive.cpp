@@ -109,20 +109,21 @@ const RegValue* RegistryHive::FindValue(const std::wstring& path, const std::wst
     const Key* key = FindKey(path);
     if (!key)
         return nullptr;
-    const Value* value = FindIn(*key, name);
+    const Value* value = FindIn(*key, text::FoldCase(name));
     return value ? &value->data : nullptr;
 }
 
 bool RegistryHive::SetValue(const std::wstring& path, const std::wstring& name, const RegValue& value)
 {
     Key& key = CreateKey(path);
-    if (Value* existing = FindIn(key, name)) {
+    std::wstring folded = text::FoldCase(name);
+    if (Value* existing = FindIn(key, folded)) {
         if (existing->data == value)
             return false;
         existing->data = value;
         return true;
     }
-    key.values.push_back(Value{name, value});
+    key.values.push_back(Value{name, std::move(folded), value});
     return true;
 }
 
@@ -134,7 +135,7 @@ bool RegistryHive::DeleteValue(const std::wstring& path, const std::wstring& nam
     auto& values = it->second.values;
     const std::wstring folded = text::FoldCase(name);
     for (auto v = values.begin(); v != values.end(); ++v) {
-        if (text::FoldCase(v->name) == folded) {
+        if (v->folded == folded) {
             values.erase(v);
             return true;
         }
@@ -142,16 +143,15 @@ bool RegistryHive::DeleteValue(const std::wstring& path, const std::wstring& nam
     return false;
 }
 
-RegistryHive::Value* RegistryHive::FindIn(Key& key, const std::wstring& name)
+RegistryHive::Value* RegistryHive::FindIn(Key& key, const std::wstring& foldedName)
 {
-    return const_cast<Value*>(FindIn(static_cast<const Key&>(key), name));
+    return const_cast<Value*>(FindIn(static_cast<const Key&>(key), foldedName));
 }
 
-const RegistryHive::Value* RegistryHive::FindIn(const Key& key, const std::wstring& name)
+const RegistryHive::Value* RegistryHive::FindIn(const Key& key, const std::wstring& foldedName)
 {
-    const std::wstring folded = text::FoldCase(name);
     for (const Value& value : key.values) {
-        if (text::FoldCase(value.name) == folded)
+        if (value.folded == foldedName)
             return &value;
     }
     return nullptr;

@@ -15,7 +15,8 @@ namespace platform {
 class RegistryHive {
 public:
     struct Value {
-        std::wstring name;   // empty for the key's default value
+        std::wstring name;     // empty for the key's default value
+        std::wstring folded;   // name as it is matched
         RegValue data;
     };
     struct Key {
@@ -49,8 +50,8 @@ public:
     const std::map<std::wstring, Key>& Keys() const { return m_keys; }
 
 private:
-    static Value* FindIn(Key& key, const std::wstring& name);
-    static const Value* FindIn(const Key& key, const std::wstring& name);
+    static Value* FindIn(Key& key, const std::wstring& foldedName);
+    static const Value* FindIn(const Key& key, const std::wstring& foldedName);
 
     std::map<std::wstring, Key> m_keys;
 };

@@ -67,10 +67,8 @@ bool ModifyKey(HKEY root, const std::wstring& subKey, Fn&& change)
 bool KeyExists(HKEY root, const std::wstring& subKey)
 {
     const auto path = RegistryHive::NormalisePath(subKey);
-    RegistryHive hive;
-    if (!path || !SettingsStore(root).Read(hive))
-        return false;
-    return hive.FindKey(*path) != nullptr;
+    const auto hive = path ? SettingsStore(root).Read() : nullptr;
+    return hive && hive->FindKey(*path) != nullptr;
 }
 
 bool CreateKey(HKEY root, const std::wstring& subKey)
@@ -86,10 +84,10 @@ bool CreateKey(HKEY root, const std::wstring& subKey)
 std::optional<RegValue> GetValue(HKEY root, const std::wstring& subKey, const std::wstring& name)
 {
     const auto path = RegistryHive::NormalisePath(subKey);
-    RegistryHive hive;
-    if (!path || !SettingsStore(root).Read(hive))
+    const auto hive = path ? SettingsStore(root).Read() : nullptr;
+    if (!hive)
         return std::nullopt;
-    const RegValue* value = hive.FindValue(*path, name);
+    const RegValue* value = hive->FindValue(*path, name);
     if (!value)
         return std::nullopt;
     return *value;

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileOps.h"
+#include "HiveCache.h"
 #include "HiveFile.h"
 #include "HiveLock.h"
 #include "platform/KnownFolders.h"
@@ -81,12 +82,12 @@ std::string SettingsStore::HivePath(HKEY root)
     return folder + fileName;
 }
 
-SettingsStore::Load SettingsStore::LoadFile(RegistryHive& hive, std::string& why) const
+SettingsStore::Load SettingsStore::LoadFile(std::shared_ptr<const RegistryHive>& hive, std::string& why) const
 {
     std::string data;
     switch (fileops::ReadWholeFile(m_path, data, why)) {
     case fileops::ReadStatus::Missing:
-        hive = RegistryHive();
+        hive = std::make_shared<const RegistryHive>();
         return Load::Ok;
     case fileops::ReadStatus::Failed:
         return Load::Failed;
@@ -94,39 +95,40 @@ SettingsStore::Load SettingsStore::LoadFile(RegistryHive& hive, std::string& why
         break;
     }
     HiveFile::ParseError error;
-    if (!HiveFile::Parse(data, hive, error)) {
+    hive = HiveCache::Parse(m_path, data, error);
+    if (!hive) {
         why = "line " + std::to_string(error.line) + ": " + error.reason;
         return Load::Corrupt;
     }
     return Load::Ok;
 }
 
-bool SettingsStore::Read(RegistryHive& hive) const
+std::shared_ptr<const RegistryHive> SettingsStore::Read() const
 {
     if (m_path.empty())
-        return false;
+        return nullptr;
+    std::shared_ptr<const RegistryHive> hive;
     std::string why;
     Load load = LoadFile(hive, why);
     if (load == Load::Failed) {
         PlatformLog(__FILE__, "SettingsStore cannot read %s: %s", m_path.c_str(), why.c_str());
-        return false;
+        return nullptr;
     }
     if (load == Load::Ok)
-        return true;
+        return hive;
 
     // Look again under the lock: a writer may have replaced the file meanwhile.
     HiveLock lock(LockPath());
     if (lock.IsLocked()) {
         load = LoadFile(hive, why);
         if (load == Load::Ok)
-            return true;
+            return hive;
         if (load == Load::Corrupt)
             SetAside(why);
     } else {
         PlatformLog(__FILE__, "SettingsStore %s does not parse (%s); read as empty", m_path.c_str(), why.c_str());
     }
-    hive = RegistryHive();
-    return true;
+    return std::make_shared<const RegistryHive>();
 }
 
 bool SettingsStore::Modify(const Edit& edit) const
@@ -144,26 +146,29 @@ bool SettingsStore::Modify(const Edit& edit) const
         PlatformLog(__FILE__, "SettingsStore cannot lock %s", lock.Error().c_str());
         return false;
     }
-    RegistryHive hive;
-    switch (LoadFile(hive, why)) {
+    std::shared_ptr<const RegistryHive> current;
+    switch (LoadFile(current, why)) {
     case Load::Failed:
         PlatformLog(__FILE__, "SettingsStore cannot read %s: %s", m_path.c_str(), why.c_str());
         return false;
     case Load::Corrupt:
         if (!SetAside(why))
             return false;
-        hive = RegistryHive();
+        current = std::make_shared<const RegistryHive>();
         break;
     case Load::Ok:
         break;
     }
+    RegistryHive hive = *current;
     const Change change = edit(hive);
     if (change != Change::Changed)
         return change == Change::Unchanged;
-    if (!AtomicFile::Replace(m_path, HiveFile::Serialise(hive), m_fileMode, why)) {
+    std::string text = HiveFile::Serialise(hive);
+    if (!AtomicFile::Replace(m_path, text, m_fileMode, why)) {
         PlatformLog(__FILE__, "SettingsStore cannot write %s: %s", m_path.c_str(), why.c_str());
         return false;
     }
+    HiveCache::Remember(m_path, std::move(text), std::move(hive));
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "RegistryHive.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -32,15 +33,15 @@ public:
     static std::string HivePath(HKEY root);
 
     const std::string& Path() const { return m_path; }
-    // False when the hive cannot be read; a missing or set-aside file reads as empty.
-    bool Read(RegistryHive& hive) const;
+    // Null when the hive cannot be read; a missing or set-aside file reads as empty.
+    std::shared_ptr<const RegistryHive> Read() const;
     // True when the edit succeeded (and its change, if any, is on disk).
     bool Modify(const Edit& edit) const;
 
 private:
     enum class Load { Ok, Corrupt, Failed };
 
-    Load LoadFile(RegistryHive& hive, std::string& why) const;
+    Load LoadFile(std::shared_ptr<const RegistryHive>& hive, std::string& why) const;
     // Called with the lock held, after a parse failure.
     bool SetAside(const std::string& why) const;
     std::string LockPath() const { return m_path + ".lock"; }

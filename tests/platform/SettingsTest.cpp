@@ -93,6 +93,11 @@ TEST_F(SettingsTest, EveryTypeRoundTripsThroughTheFile)
     for (const auto& c : cases)
         ASSERT_TRUE(Settings::SetValue(HKEY_CURRENT_USER, kKey, c.name, c.value)) << c.label;
 
+    // Read from a copy in another folder, so that the values really come back
+    // from the file's text and not from what this process remembers.
+    IsolatedFolder copy;
+    std::filesystem::copy_file(HivePath(), copy / "HKCU.reg");
+    ScopedEnv relocated("SVASSISTANT_REGISTRY", copy.Path());
     for (const auto& c : cases) {
         const auto read = Settings::GetValue(HKEY_CURRENT_USER, kKey, c.name);
         ASSERT_TRUE(read.has_value()) << c.label;
