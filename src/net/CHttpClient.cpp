@@ -1,0 +1,670 @@
+#include "net/CHttpClient.h"
+
+#include "diag/Log.h"
+#include "net/CFailedHostList.h"
+#include "net/CNetConfig.h"
+#include "net/CNetManager.h"
+#include "net/CProxySettings.h"
+#include "platform/EventLoop.h"
+#include "support/SysUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+
+namespace basic_net {
+
+static int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+static std::string Utf8(const wchar_t* text)
+{
+    return text ? util::WideToMultiByte(text, util::CP_UTF8) : std::string();
+}
+
+static size_t SegmentIndex(void* param)
+{
+    return static_cast<size_t>(reinterpret_cast<intptr_t>(param));
+}
+
+CHttpClient::CHttpClient(CNetManager* manager)
+    : m_pNetMgr(manager), m_checkFlags(CNetConfig::Current().DefaultCheckFlags())
+{
+    m_handles.push_back({curl_easy_init(), -1, false});
+    m_body.reserve(1024);
+}
+
+CHttpClient::~CHttpClient()
+{
+    Stop();
+    if (m_hWnd)
+        platform::DestroyWindow(m_hWnd);
+    Reset();
+    curl_easy_cleanup(m_handles[0].easy);
+}
+
+// ---- set-up (caller's thread, idle client) ------------------------------------
+
+int CHttpClient::SetPostData(const char* data, uint32_t length)
+{
+    if (IsRunning())
+        return R_BUSY;
+    if (length > kMaxPostBody || (!data && length > 0))
+        return R_PARAM;
+    m_postBody.assign(data ? data : "", length);
+    m_bPost = true;
+    return R_OK;
+}
+
+int CHttpClient::AddHeader(const char* line)
+{
+    if (IsRunning())
+        return R_BUSY;
+    if (!line)
+        return R_PARAM;
+    m_headers = curl_slist_append(m_headers, line);
+    return R_OK;
+}
+
+int CHttpClient::AddCookie(const char* name, const char* value, bool escape)
+{
+    if (!name || !value)
+        return R_PARAM;
+    if (IsRunning())
+        return R_BUSY;
+    auto part = [&](const char* text) {
+        if (!escape)
+            return std::string(text);
+        char* escaped = curl_easy_escape(m_handles[0].easy, text, 0);
+        std::string result = escaped ? escaped : "";
+        curl_free(escaped);
+        return result;
+    };
+    m_cookies += part(name) + "=" + part(value) + ";";
+    return R_OK;
+}
+
+int CHttpClient::SetSaveFile(const wchar_t* path)
+{
+    if (IsRunning())
+        return R_BUSY;
+    m_savePathW = path ? path : L"";
+    m_saveFile.SetTarget(util::WideToMultiByte(m_savePathW, util::CP_ACP));
+    return R_OK;
+}
+
+int CHttpClient::KeepCheckFlags(uint32_t mask)
+{
+    if (IsRunning())
+        return R_BUSY;
+    m_checkFlags &= mask;
+    return R_OK;
+}
+
+int CHttpClient::ClearCheckFlags(uint32_t mask)
+{
+    if (IsRunning())
+        return R_BUSY;
+    m_checkFlags &= ~mask;
+    return R_OK;
+}
+
+int CHttpClient::SetSegments(uint32_t count)
+{
+    if (IsRunning())
+        return R_BUSY;
+    m_nSegments = std::max<uint32_t>(count, 1);
+    return R_OK;
+}
+
+int CHttpClient::SetProxy(const char* proxy, const char* user, const char* password)
+{
+    if (IsRunning())
+        return R_BUSY;
+    m_proxy = proxy ? proxy : "";
+    m_proxyUser = user ? user : "";
+    m_proxyPassword = password ? password : "";
+    return R_OK;
+}
+
+int CHttpClient::AddFormFile(const wchar_t* name, const wchar_t* filePath, const wchar_t* fileName)
+{
+    if (!name || !filePath)
+        return R_PARAM;
+    if (IsRunning())
+        return R_BUSY;
+    std::wstring path = filePath;
+    std::wstring shownName = fileName ? std::wstring(fileName) : path.substr(path.find_last_of(L"\\/") + 1);
+    m_formFiles.push_back({Utf8(name), util::WideToMultiByte(path, util::CP_ACP), Utf8(shownName.c_str())});
+    m_postBody.clear();
+    m_bPost = false;
+    return R_OK;
+}
+
+int CHttpClient::AddFormData(const wchar_t* name, const char* data, int length)
+{
+    if (!name)
+        return R_PARAM;
+    if (IsRunning())
+        return R_BUSY;
+    std::string bytes;
+    if (data)
+        bytes.assign(data, length < 0 ? std::strlen(data) : static_cast<size_t>(length));
+    m_formData.push_back({Utf8(name), std::move(bytes)});
+    m_postBody.clear();
+    m_bPost = false;
+    return R_OK;
+}
+
+// ---- request --------------------------------------------------------------------
+
+void CHttpClient::ApplyProxy(CURL* easy)
+{
+    if (m_proxy.empty()) {
+        if (auto stored = CProxySettings::Load(CNetConfig::Current().regPath)) {
+            m_proxy = stored->server;
+            m_proxyUser = stored->user;
+            m_proxyPassword = stored->password;
+        }
+    }
+    std::string proxy = m_proxy == CProxySettings::kAsBrowser ? CProxySettings::SystemProxyFor(m_url) : m_proxy;
+    // Without a proxy of our own the transfer goes direct: the desktop's proxy
+    // variables apply only through "proxy_as_browser".
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    if (!proxy.empty() && !m_proxyUser.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, m_proxyUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, m_proxyPassword.c_str());
+    }
+}
+
+void CHttpClient::ApplyBody(CURL* easy)
+{
+    if (m_bPost) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_postBody.data());
+        return;
+    }
+    if (m_formFiles.empty() && m_formData.empty())
+        return;
+    m_mime = curl_mime_init(easy);
+    for (const FormFile& file : m_formFiles) {
+        curl_mimepart* part = curl_mime_addpart(m_mime);
+        curl_mime_name(part, file.name.c_str());
+        curl_mime_filedata(part, file.path.c_str());
+        curl_mime_filename(part, file.fileName.c_str());
+    }
+    for (const FormData& data : m_formData) {
+        curl_mimepart* part = curl_mime_addpart(m_mime);
+        curl_mime_name(part, data.name.c_str());
+        curl_mime_data(part, data.data.data(), data.data.size());
+    }
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, m_mime);
+}
+
+int CHttpClient::Request(const char* url, INetUserCallback* callback, void* userParam, int timeoutMs)
+{
+    SVLOG("http request:%s", url ? url : "");
+    if (!url || !callback) {
+        SVLOG("param error");
+        Stop();
+        return R_PARAM;
+    }
+    if (IsRunning()) {
+        SVLOG("last task is running, kill it and return busy");
+        Stop();
+        return R_BUSY;
+    }
+    EnsureWindow();
+    uint32_t serial = ++m_serial;
+
+    m_url = url;
+    m_callback = callback;
+    m_userParam = userParam;
+    m_body.clear();
+    m_headerText.clear();
+    m_bEncodedBody = false;
+    m_segments.Reset();
+    m_expected = -2;
+    m_curlTotal = 0;
+    m_bCompletionScheduled = false;
+    m_finish = NetFinishInfo{};
+    {
+        std::lock_guard<std::mutex> guard(m_progressLock);
+        m_progress = NetProgressInfo{};
+    }
+    m_meter.Start(NowMs());
+    m_nRunning = 1;
+
+    CURL* easy = m_handles[0].easy;
+    ApplyProxy(easy);
+    curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 30L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, (m_checkFlags & CHECK_PEER) ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, (m_checkFlags & CHECK_HOST) ? 2L : 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+    if (timeoutMs != -1) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutMs / 1000 + 1));
+    }
+    if (m_headers)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers);
+    ApplyBody(easy);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeS);
+    if (!m_cookies.empty()) {
+        curl_easy_setopt(easy, CURLOPT_COOKIE, m_cookies.c_str());
+        m_cookies.clear();  // curl keeps its own copy; cookies apply to one request
+    }
+
+    if (m_pNetMgr->PostTask([this, serial] { StartTask(serial); return 0; }) != R_OK) {
+        Stop();
+        return R_FAIL;
+    }
+    return R_OK;
+}
+
+void CHttpClient::Stop()
+{
+    if (IsRunning()) {
+        m_pNetMgr->SendTask([this] { return m_pNetMgr->RemoveHandle(m_handles[0].easy, R_CANCELED); });
+        ++m_serial;  // whatever the stopped request already posted is stale now
+    }
+    Reset();
+}
+
+bool CHttpClient::IsRunning()
+{
+    return m_nRunning.load() > 0;
+}
+
+const char* CHttpClient::GetData(uint64_t* size)
+{
+    if (IsRunning()) {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    if (size)
+        *size = m_lastSize;
+    return m_bLastInMemory ? m_lastBody.data() : nullptr;
+}
+
+const char* CHttpClient::GetResponseHeader(uint32_t* size)
+{
+    if (IsRunning() || m_lastHeader.empty()) {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    if (size)
+        *size = static_cast<uint32_t>(m_lastHeader.size());
+    return m_lastHeader.c_str();
+}
+
+int CHttpClient::GetResponseCode()
+{
+    return IsRunning() ? R_BUSY : m_lastResponseCode;
+}
+
+void CHttpClient::Reset()
+{
+    for (size_t i = 1; i < m_handles.size(); ++i)
+        curl_easy_cleanup(m_handles[i].easy);
+    m_handles.resize(1);
+    m_handles[0].rangeStart = -1;
+    m_handles[0].ended = false;
+    m_nSegments = 1;
+    m_nRunning = 0;
+    curl_easy_reset(m_handles[0].easy);
+    curl_slist_free_all(m_headers);
+    m_headers = nullptr;
+    m_saveFile.Clear();
+    m_savePathW.clear();
+    m_callback = nullptr;
+    m_userParam = nullptr;
+    m_postBody.clear();
+    m_postBody.shrink_to_fit();
+    m_bPost = false;
+    m_cookies.clear();
+    m_proxy.clear();
+    m_proxyUser.clear();
+    m_proxyPassword.clear();
+    m_formFiles.clear();
+    m_formData.clear();
+    curl_mime_free(m_mime);
+    m_mime = nullptr;
+    m_checkFlags = CNetConfig::Current().DefaultCheckFlags();
+    m_segments.Reset();
+}
+
+// ---- delivery to the requesting thread --------------------------------------------
+
+void CHttpClient::EnsureWindow()
+{
+    platform::DWORD thread = platform::GetCurrentThreadId();
+    if (m_hWnd && m_windowThread == thread)
+        return;
+    if (m_hWnd)
+        platform::DestroyWindow(m_hWnd);
+    m_hWnd = platform::CreateWindowHandle(
+        [this](platform::HWND, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM) {
+            return WindowProc(msg, wParam);
+        });
+    m_windowThread = thread;
+}
+
+platform::LRESULT CHttpClient::WindowProc(platform::UINT msg, platform::WPARAM wParam)
+{
+    if (msg != WM_NET_PROGRESS && msg != WM_NET_FINISH)
+        return 0;
+    if (wParam != m_serial.load() || !m_callback)
+        return 0;
+    if (msg == WM_NET_PROGRESS)
+        DeliverProgress();
+    else
+        DeliverFinish();
+    return 0;
+}
+
+void CHttpClient::DeliverProgress()
+{
+    NetProgressInfo progress;
+    {
+        std::lock_guard<std::mutex> guard(m_progressLock);
+        progress = m_progress;
+    }
+    m_callback->OnCallback(NET_PROGRESS, &progress, m_userParam);
+}
+
+static double SecondsOf(CURL* easy, CURLINFO info)
+{
+    curl_off_t micro = 0;
+    curl_easy_getinfo(easy, info, &micro);
+    return static_cast<double>(micro) / 1e6;
+}
+
+void CHttpClient::DeliverFinish()
+{
+    // The worker is done with this request: keep its result for the callback and
+    // for GetData, then reset so that the callback may start the next request.
+    NetFinishInfo record = m_finish;
+    CURL* easy = m_handles[0].easy;
+    record.nameLookupTime = SecondsOf(easy, CURLINFO_NAMELOOKUP_TIME_T);
+    record.connectTime = SecondsOf(easy, CURLINFO_CONNECT_TIME_T);
+    record.preTransferTime = SecondsOf(easy, CURLINFO_PRETRANSFER_TIME_T);
+    record.startTransferTime = SecondsOf(easy, CURLINFO_STARTTRANSFER_TIME_T);
+    record.appConnectTime = SecondsOf(easy, CURLINFO_APPCONNECT_TIME_T);
+
+    bool inMemory = !m_saveFile.IsSet();
+    m_lastFilePath = inMemory ? std::wstring() : m_savePathW;
+    record.filePath = m_lastFilePath.c_str();
+    m_lastBody = std::move(m_body);
+    m_body = std::vector<char>();
+    m_bLastInMemory = inMemory && record.ret_code == R_OK;
+    m_lastSize = record.size;
+    record.data = m_bLastInMemory ? m_lastBody.data() : nullptr;
+    m_lastHeader = record.ret_code == R_OK ? LastHeaderBlock(m_headerText) : std::string();
+    record.header = m_lastHeader.c_str();
+    record.headerSize = m_lastHeader.size();
+    m_lastResponseCode = record.responseCode;
+
+    INetUserCallback* callback = m_callback;
+    void* userParam = m_userParam;
+    SVLOG("begin call user callback:ret_code is %d, http response is %d", record.ret_code, record.responseCode);
+    Reset();
+    // The callback may destroy this client: nothing touches a member after it.
+    callback->OnCallback(NET_FINISH, &record, userParam);
+}
+
+std::string CHttpClient::LastHeaderBlock(const std::string& headers)
+{
+    static const std::string kBlankLine = "\r\n\r\n";
+    std::string text = headers;
+    if (text.size() >= kBlankLine.size() && text.compare(text.size() - 4, 4, kBlankLine) == 0)
+        text.resize(text.size() - 4);
+    size_t last = text.rfind(kBlankLine);
+    return last == std::string::npos ? text : text.substr(last + kBlankLine.size());
+}
+
+// ---- worker thread ------------------------------------------------------------------
+
+void CHttpClient::StartTask(uint32_t serial)
+{
+    m_workerSerial = serial;
+    if (CFailedHostList::Shared().Contains(m_url)) {
+        SVLOG("host of %s failed moments ago, not trying again yet", m_url.c_str());
+        m_bHostFailed = true;
+        NetFinishInfo record;
+        record.ret_code = R_CONNECT;
+        OnFinish(0, &record);
+        return;
+    }
+    m_bHostFailed = false;
+    m_pNetMgr->AddHandle(m_handles[0].easy, this, 0);
+}
+
+int CHttpClient::OnEvent(int type, void* info, void* param)
+{
+    size_t index = SegmentIndex(param);
+    switch (type) {
+    case NET_DATA: OnData(index, static_cast<NetDataInfo*>(info)); break;
+    case NET_HEADER: OnHeader(index, static_cast<NetDataInfo*>(info)); break;
+    case NET_PROGRESS: OnProgress(index, static_cast<const NetProgressInfo*>(info)); break;
+    case NET_FINISH: OnFinish(index, static_cast<const NetFinishInfo*>(info)); break;
+    default: break;
+    }
+    return 0;
+}
+
+static bool StartsWithNoCase(const char* data, size_t size, const char* prefix)
+{
+    size_t length = std::strlen(prefix);
+    return size >= length && strncasecmp(data, prefix, length) == 0;
+}
+
+static std::string HeaderValue(const char* data, size_t size, size_t nameLength)
+{
+    std::string value(data + nameLength, size - nameLength);
+    size_t begin = value.find_first_not_of(" \t");
+    size_t end = value.find_last_not_of(" \t\r\n");
+    return begin == std::string::npos ? std::string() : value.substr(begin, end - begin + 1);
+}
+
+void CHttpClient::OnHeader(size_t index, NetDataInfo* info)
+{
+    const char* line = info->data;
+    size_t size = info->size;
+    if (index == 0) {
+        m_headerText.append(line, size);
+        if (StartsWithNoCase(line, size, "HTTP/"))
+            m_bEncodedBody = false;
+        else if (StartsWithNoCase(line, size, "Content-Encoding:"))
+            m_bEncodedBody = strcasecmp(HeaderValue(line, size, 17).c_str(), "identity") != 0;
+        return;
+    }
+    // A ranged transfer must get the range it asked for, not just any 206.
+    if (StartsWithNoCase(line, size, "HTTP/")) {
+        m_handles[index].rangeStart = -1;
+    } else if (StartsWithNoCase(line, size, "Content-Range:")) {
+        std::string value = HeaderValue(line, size, 14);
+        long long start = -1;
+        if (std::sscanf(value.c_str(), "bytes %lld-", &start) == 1)
+            m_handles[index].rangeStart = start;
+    }
+}
+
+bool CHttpClient::SegmentAccepted(size_t index)
+{
+    long code = 0;
+    curl_easy_getinfo(m_handles[index].easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 206) {
+        SVLOG("server does not support Range");
+        return false;
+    }
+    int64_t wanted = m_segments.At(index).start;
+    if (m_handles[index].rangeStart != wanted) {
+        SVLOG("segment %zu: server answered range start %lld instead of %lld", index,
+              static_cast<long long>(m_handles[index].rangeStart), static_cast<long long>(wanted));
+        return false;
+    }
+    return true;
+}
+
+bool CHttpClient::StoreInMemory(int64_t offset, const char* data, size_t length)
+{
+    uint64_t needed = static_cast<uint64_t>(offset) + length + 1;
+    if (needed > kMaxMemoryBody) {
+        SVLOG("file too big");
+        return false;
+    }
+    if (needed > m_body.capacity())
+        m_body.reserve(std::max<uint64_t>(needed + 1024, m_body.capacity() * 2));
+    if (needed - 1 > m_body.size())
+        m_body.resize(needed - 1);
+    std::memcpy(m_body.data() + offset, data, length);
+    return true;
+}
+
+void CHttpClient::OnData(size_t index, NetDataInfo* info)
+{
+    if (index > 0 && !SegmentAccepted(index)) {
+        info->result = -1;
+        return;
+    }
+    if (index == 0 && m_nSegments >= 2 && m_expected == -2)
+        PlanSegments();
+    int64_t offset = m_segments.WriteOffset(index);
+    bool stored = m_saveFile.IsSet() ? m_saveFile.Write(offset, info->data, info->size)
+                                     : StoreInMemory(offset, info->data, info->size);
+    if (!stored) {
+        info->result = -1;
+        return;
+    }
+    m_segments.AddChunk(index, static_cast<int64_t>(info->size));
+    if (m_segments.IsComplete() && !m_bCompletionScheduled) {
+        m_bCompletionScheduled = true;
+        m_pNetMgr->PostLocalTask([this] { m_pNetMgr->RemoveHandle(m_handles[0].easy, R_OK); });
+    }
+}
+
+void CHttpClient::PlanSegments()
+{
+    curl_off_t length = -1;
+    long code = 0;
+    CURL* main = m_handles[0].easy;
+    curl_easy_getinfo(main, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_easy_getinfo(main, CURLINFO_RESPONSE_CODE, &code);
+    m_expected = length;
+    // Ranges address the bytes on the wire: an encoded body cannot be split.
+    if (code == 200 && !m_bEncodedBody && CSegmentMan::ShouldSplit(length, m_nSegments))
+        m_pNetMgr->PostLocalTask([this] { StartSegments(); });
+}
+
+void CHttpClient::StartSegments()
+{
+    if (m_nRunning != 1 || m_segments.IsSplit() || m_segments.At(0).received >= m_expected)
+        return;
+    m_segments.Split(m_expected, m_nSegments);
+    CURL* main = m_handles[0].easy;
+    for (size_t i = 1; i < m_segments.SegmentCount(); ++i) {
+        CURL* easy = curl_easy_duphandle(main);
+        if (!easy) {
+            SVLOG("segment %zu could not be created", i);
+            m_pNetMgr->RemoveHandle(main, R_FAIL);
+            return;
+        }
+        std::string range = m_segments.RangeText(i);
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+        m_handles.push_back({easy, -1, false});
+        ++m_nRunning;
+        if (m_pNetMgr->AddHandle(easy, this, static_cast<int>(i)) != R_OK) {
+            m_pNetMgr->RemoveHandle(main, R_FAIL);
+            return;
+        }
+    }
+}
+
+void CHttpClient::OnProgress(size_t index, const NetProgressInfo* info)
+{
+    if (index == 0)
+        m_curlTotal = info->total;
+    int64_t now = NowMs();
+    std::lock_guard<std::mutex> guard(m_progressLock);
+    m_progress.total = (m_segments.IsSplit() || (m_nSegments >= 2 && m_expected > 0)) ? m_expected : m_curlTotal;
+    m_progress.now = m_segments.Counted();
+    m_progress.client = this;
+    if (!m_meter.TakeReport(now, m_progress.now))
+        return;
+    m_progress.speed = m_meter.Speed();
+    platform::PostMessage(m_hWnd, WM_NET_PROGRESS, m_workerSerial, 0);
+}
+
+void CHttpClient::FailRecord(NetFinishInfo& record)
+{
+    if (!m_bHostFailed && (record.ret_code == R_RESOLVE || record.ret_code == R_CONNECT))
+        CFailedHostList::Shared().Add(m_url);
+    record.responseCode = 0;
+    record.size = 0;
+    m_saveFile.Discard();
+    m_body.clear();
+    m_headerText.clear();
+}
+
+void CHttpClient::CompleteRecord(NetFinishInfo& record)
+{
+    long code = 0;
+    curl_easy_getinfo(m_handles[0].easy, CURLINFO_RESPONSE_CODE, &code);
+    record.responseCode = static_cast<int32_t>(code);
+    record.size = static_cast<uint64_t>(m_segments.BodySize());
+    if (m_saveFile.IsSet()) {
+        // Only a whole 2xx body becomes the target file; an error page never does.
+        bool keep = code >= 200 && code < 300;
+        if (keep && !m_saveFile.Commit()) {
+            record.ret_code = R_WRITE;
+            FailRecord(record);
+        } else if (!keep) {
+            m_saveFile.Discard();
+        }
+    } else {
+        m_body.resize(record.size);
+        m_body.push_back('\0');
+    }
+}
+
+void CHttpClient::OnFinish(size_t index, const NetFinishInfo* info)
+{
+    if (index > 0) {
+        m_handles[index].ended = true;
+        --m_nRunning;
+        return;
+    }
+    for (size_t i = 1; i < m_handles.size(); ++i)
+        m_pNetMgr->RemoveHandle(m_handles[i].easy, R_CANCELED);
+
+    NetFinishInfo record;
+    record.ret_code = info->ret_code;
+    record.client = this;
+    record.elapsed = m_meter.Elapsed(NowMs());
+    if (record.ret_code == R_OK)
+        CompleteRecord(record);
+    else
+        FailRecord(record);
+    record.speed = record.ret_code == R_OK ? CTransferMeter::AverageSpeed(record.size, record.elapsed) : 0;
+    m_finish = record;
+    SVLOG("send finish to ui thread, url is %s, ret code is %d, response code is %d", m_url.c_str(),
+          record.ret_code, record.responseCode);
+    platform::PostMessage(m_hWnd, WM_NET_FINISH, m_workerSerial, 0);
+}
+
+} // namespace basic_net
