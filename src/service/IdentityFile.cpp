@@ -2,14 +2,13 @@
 
 #include "diag/Log.h"
 #include "platform/KnownFolders.h"
+#include "service/FileReplace.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <crypto++/md5.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,28 +53,6 @@ MachineId ReadId(const std::string& bytes, std::size_t offset)
     MachineId id{};
     std::memcpy(id.data(), bytes.data() + offset, id.size());
     return id;
-}
-
-// The whole file goes to a temporary name first and replaces the old one by
-// rename, so a crash mid-write never leaves a truncated identifier behind.
-bool WriteAtomically(const std::string& path, const std::string& bytes)
-{
-    if (path.empty())
-        return false;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    const bool synced = written && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -156,7 +133,7 @@ bool CIdentityFile::Write(const MachineId& id, const std::string& adapterText, c
     bytes.append(reinterpret_cast<const char*>(diskHash.data()), diskHash.size());
 
     std::lock_guard<std::mutex> lock(m_fileLock);
-    return WriteAtomically(m_primary, bytes) || WriteAtomically(m_secondary, bytes);
+    return ReplaceFileAtomically(m_primary, bytes) || ReplaceFileAtomically(m_secondary, bytes);
 }
 
 } // namespace service
