@@ -196,6 +196,7 @@ bool ChildProcess::Start(const ChildOptions& options)
     if (options.output == ChildOutput::Pipe) {
         if (pipe2(outputPipe, O_CLOEXEC) != 0) {
             m_lastError = errno;
+            m_pipeFailed = true;
             return false;
         }
         if (options.pipeSizeHint > 0)
@@ -248,7 +249,11 @@ bool ChildProcess::Start(const ChildOptions& options)
     }
     m_pid = pid;
     m_outputFd = outputPipe[0];
-    m_assignedToJob = options.job && options.job->Assign(pid);
+    if (options.job) {
+        m_assignedToJob = options.job->Assign(pid);
+        if (!m_assignedToJob)
+            m_lastError = errno;
+    }
     return true;
 }
 

@@ -46,8 +46,11 @@ public:
 
     bool Start(const ChildOptions& options);
     int LastError() const { return m_lastError; }
+    // True when Start failed because the output pipe could not be made.
+    bool PipeFailed() const { return m_pipeFailed; }
     pid_t Pid() const { return m_pid; }
-    // True when the child was started with a job and became one of its members.
+    // True when the child was started with a job and became one of its members
+    // (when not, LastError() tells why).
     bool AssignedToJob() const { return m_assignedToJob; }
 
     // Reads from the output pipe: bytes read, 0 at the end of the output (every
@@ -70,6 +73,7 @@ private:
     pid_t m_pid = -1;
     int m_outputFd = -1;
     int m_lastError = 0;
+    bool m_pipeFailed = false;
     bool m_assignedToJob = false;
     bool m_exited = false;
     int m_exitCode = 0;

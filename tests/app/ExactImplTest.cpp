@@ -1,0 +1,405 @@
+#include "app/ExactImpl.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
+#include "platform/EventLoop.h"
+#include "platform/Job.h"
+#include "support/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using platform::UINT;
+using platform::WPARAM;
+
+namespace {
+
+struct Message {
+    UINT message;
+    WPARAM wParam;
+};
+
+struct ExtractRun {
+    bool started = false;
+    std::vector<Message> messages;
+
+    int Result() const { return messages.empty() ? -1 : static_cast<int>(messages.back().wParam); }
+    std::vector<int> Progress() const
+    {
+        std::vector<int> values;
+        for (const Message& m : messages)
+            if (m.message == WM_EXTRACT_PROGRESS)
+                values.push_back(static_cast<int>(m.wParam));
+        return values;
+    }
+};
+
+std::wstring Wide(const fs::path& path)
+{
+    return util::MultiByteToWide(path.string(), util::CP_UTF8);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& data)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(generator());
+    return data;
+}
+
+// Runs the real 7z (or whatever "7z" the PATH finds) to completion.
+int RunTool(const std::vector<std::string>& args)
+{
+    std::string commandLine = "7z";
+    for (const auto& arg : args)
+        commandLine += " " + platform::CommandLine::Quote(arg);
+    platform::ChildProcess tool;
+    platform::ChildOptions options;
+    options.commandLine = commandLine;
+    if (!tool.Start(options))
+        return -1;
+    int exitCode = -1;
+    tool.Wait(exitCode);
+    return exitCode;
+}
+
+class ExactImplTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "exactimpl-XXXXXX").string();
+        m_root = mkdtemp(pattern.data());
+        m_source = m_root / "source";
+        m_files = {
+            { "plain.txt", "hello archive\n" },
+            { "sub dir/data.bin", RandomBytes(300000, 1) },
+            { "模型 文件/权重.bin", RandomBytes(70000, 2) },
+        };
+        for (const auto& [name, data] : m_files)
+            WriteFile(m_source / name, data);
+        const char* path = std::getenv("PATH");
+        m_savedPath = path ? path : "";
+    }
+
+    void TearDown() override
+    {
+        setenv("PATH", m_savedPath.c_str(), 1);
+        fs::remove_all(m_root);
+    }
+
+    fs::path MakeArchive(const std::string& name, const std::string& password = {}, bool encryptHeaders = false)
+    {
+        fs::path archive = m_root / "archives" / name;
+        fs::create_directories(archive.parent_path());
+        std::vector<std::string> args = { "a", archive.string(), (m_source / ".").string(), "-mx1" };
+        if (!password.empty())
+            args.push_back("-p" + password);
+        if (encryptHeaders)
+            args.push_back("-mhe=on");
+        EXPECT_EQ(RunTool(args), 0);
+        return archive;
+    }
+
+    fs::path DamagedCopy(const fs::path& archive)
+    {
+        fs::path damaged = archive.parent_path() / ("damaged " + archive.filename().string());
+        std::string data = ReadFile(archive);
+        for (size_t i = 64; i < 4096 && i < data.size(); ++i)
+            data[i] = static_cast<char>(data[i] ^ 0x5a);
+        WriteFile(damaged, data);
+        return damaged;
+    }
+
+    // Puts a stand-in "7z" first on PATH for the cases that need a tool's exact
+    // output or exit code.
+    void UseFakeTool(const std::string& script)
+    {
+        fs::path bin = m_root / "fakebin";
+        WriteFile(bin / "7z", "#!/bin/sh\n" + script);
+        fs::permissions(bin / "7z", fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + m_savedPath).c_str(), 1);
+    }
+
+    ExtractRun Extract(const fs::path& archive, const fs::path& outDir, const std::string& password = {},
+                       platform::Job* job = nullptr)
+    {
+        platform::Job ownJob;
+        ExtractRun run;
+        platform::HWND window = platform::CreateWindowHandle(
+            [&](platform::HWND, UINT message, WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
+                if (message == WM_EXTRACT_PROGRESS || message == WM_EXTRACT_RESULT)
+                    run.messages.push_back({ message, wParam });
+                if (message == WM_EXTRACT_RESULT)
+                    platform::PostQuitMessage(0);
+                if (message == platform::WM_TIMER)
+                    platform::PostQuitMessage(1);
+                return 0;
+            });
+        platform::SetTimer(window, 1, 120000, nullptr);
+        fs::create_directories(outDir);
+        std::string dir = outDir.string() + "/";
+        CExactImpl extractor;
+        run.started = extractor.DoExtract(window, job ? job : &ownJob, Wide(archive),
+                                          util::MultiByteToWide(dir, util::CP_UTF8),
+                                          util::MultiByteToWide(password, util::CP_UTF8));
+        if (run.started) {
+            EXPECT_EQ(platform::RunMessageLoop(), 0) << "no result within two minutes";
+        }
+        platform::DestroyWindow(window);
+        return run;
+    }
+
+    void ExpectWellOrdered(const ExtractRun& run, int expectedResult)
+    {
+        ASSERT_FALSE(run.messages.empty());
+        EXPECT_EQ(run.messages.back().message, WM_EXTRACT_RESULT);
+        EXPECT_EQ(run.Result(), expectedResult);
+        int previous = 0;
+        for (size_t i = 0; i + 1 < run.messages.size(); ++i) {
+            EXPECT_EQ(run.messages[i].message, WM_EXTRACT_PROGRESS) << "only progress comes before the result";
+            int value = static_cast<int>(run.messages[i].wParam);
+            EXPECT_GE(value, previous) << "progress must arrive in the order it was printed";
+            EXPECT_LE(value, 100);
+            previous = value;
+        }
+    }
+
+    void ExpectIdenticalTree(const fs::path& outDir)
+    {
+        for (const auto& [name, data] : m_files) {
+            ASSERT_TRUE(fs::exists(outDir / name)) << name;
+            EXPECT_TRUE(ReadFile(outDir / name) == data) << name << " differs";
+        }
+    }
+
+    fs::path m_root;
+    fs::path m_source;
+    std::vector<std::pair<std::string, std::string>> m_files;
+    std::string m_savedPath;
+};
+
+} // namespace
+
+TEST_F(ExactImplTest, UnpacksPlainAndPasswordArchivesByteForByte)
+{
+    struct Case {
+        std::string archiveName;
+        std::string password;
+        bool encryptHeaders;
+    } cases[] = {
+        { "plain.7z", "", false },
+        { "model package.7z", "731904qx", false },
+        { "模型 包.7z", "731904qx", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archiveName);
+        fs::path archive = MakeArchive(c.archiveName, c.password, c.encryptHeaders);
+        fs::path out = m_root / ("out " + c.archiveName);
+        ExtractRun run = Extract(archive, out, c.password);
+        ASSERT_TRUE(run.started);
+        ExpectWellOrdered(run, 100);
+        ExpectIdenticalTree(out);
+    }
+}
+
+TEST_F(ExactImplTest, WrongPasswordOrDamagedArchiveEndsInFailure)
+{
+    fs::path plain = MakeArchive("plain.7z");
+    fs::path locked = MakeArchive("locked.7z", "731904qx");
+    fs::path lockedHeaders = MakeArchive("locked headers.7z", "731904qx", true);
+    struct Case {
+        const char* name;
+        fs::path archive;
+        std::string password;
+    } cases[] = {
+        { "wrong password", locked, "wrong" },
+        { "wrong password, encrypted names", lockedHeaders, "wrong" },
+        // stdin is /dev/null: the tool cannot ask for a password and must not hang.
+        { "missing password", locked, "" },
+        { "damaged", DamagedCopy(plain), "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractRun run = Extract(c.archive, m_root / "out" / c.name, c.password);
+        ASSERT_TRUE(run.started);
+        ExpectWellOrdered(run, 0);
+    }
+}
+
+TEST_F(ExactImplTest, MissingArchiveStartsNothing)
+{
+    ExtractRun missing = Extract(m_root / "no such.7z", m_root / "out");
+    EXPECT_FALSE(missing.started);
+    ExtractRun folder = Extract(m_source, m_root / "out");
+    EXPECT_FALSE(folder.started);
+    EXPECT_TRUE(missing.messages.empty() && folder.messages.empty());
+}
+
+TEST_F(ExactImplTest, ToolThatCannotBeFoundStillEndsInAFailureResult)
+{
+    fs::path archive = MakeArchive("plain.7z");
+    fs::create_directories(m_root / "empty");
+    setenv("PATH", (m_root / "empty").c_str(), 1);
+    ExtractRun run = Extract(archive, m_root / "out");
+    ASSERT_TRUE(run.started);
+    ExpectWellOrdered(run, 0);
+}
+
+TEST_F(ExactImplTest, QuoteInAPathIsRefusedInsteadOfBreakingOutOfItsArgument)
+{
+    fs::path plain = MakeArchive("plain.7z");
+    // Put between quotes as they are, these would end their argument early and
+    // hand the tool switches of their own.
+    fs::path quotedName = m_root / "it\" -aou \"x.7z";
+    fs::copy_file(plain, quotedName);
+    fs::path quotedDir = m_root / "out\" -p\"x";
+    struct Case {
+        const char* name;
+        fs::path archive;
+        fs::path outDir;
+        std::string password;
+    } cases[] = {
+        { "archive", quotedName, m_root / "out", "" },
+        { "folder", plain, quotedDir, "" },
+        { "password", plain, m_root / "out", "a\" -o\"/tmp" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractRun run = Extract(c.archive, c.outDir, c.password);
+        ASSERT_TRUE(run.started);
+        ExpectWellOrdered(run, 0);
+        EXPECT_TRUE(fs::is_empty(c.outDir));
+    }
+}
+
+TEST_F(ExactImplTest, ToolGetsTheDocumentedArgumentsAndRunsBesideTheProgram)
+{
+    fs::path seen = m_root / "seen";
+    UseFakeTool("pwd > '" + seen.string() + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + seen.string()
+                + "'; done\n");
+    fs::path archive = m_root / "my archive.7z";
+    WriteFile(archive, "not read by the fake tool");
+    ExtractRun run = Extract(archive, m_root / "out dir", "pass word");
+    ExpectWellOrdered(run, 100);
+    std::string appDir = util::WideToMultiByte(util::GetAppDir(), util::CP_UTF8);
+    if (appDir.size() > 1 && appDir.back() == '/')
+        appDir.pop_back();
+    std::string expected = appDir + "\nx\n" + archive.string() + "\n-ppass word\n-o" + (m_root / "out dir").string()
+                         + "/\n-bso0\n-bsp1\n-aoa\n";
+    EXPECT_EQ(ReadFile(seen), expected);
+}
+
+TEST_F(ExactImplTest, ExitCodeAloneDecidesTheResult)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<int> progress;
+        int result;
+    } cases[] = {
+        { "ok printed, exit 2", "printf ' 50%%'\nsleep 0.3\nprintf 'Everything is Ok'\nexit 2\n", { 50, 100 }, 0 },
+        { "silent, exit 0", "exit 0\n", {}, 100 },
+        { "progress, then exit 2", "printf '  7%%'\nsleep 0.3\nprintf ' 42%%'\nexit 2\n", { 7, 42 }, 0 },
+        // After "Everything is Ok" the tool keeps printing: it must not block on a full pipe.
+        { "ok printed, more output", "printf 'Everything is Ok'\nhead -c 3000000 /dev/zero | tr '\\0' x\nexit 0\n",
+          { 100 }, 100 },
+    };
+    fs::path archive = m_root / "a.7z";
+    WriteFile(archive, "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFakeTool(c.script);
+        ExtractRun run = Extract(archive, m_root / "out");
+        ExpectWellOrdered(run, c.result);
+        EXPECT_EQ(run.Progress(), c.progress);
+    }
+}
+
+TEST_F(ExactImplTest, RunningToolEndsWithItsJob)
+{
+    UseFakeTool("printf '  3%%'\nexec sleep 300\n");
+    fs::path archive = m_root / "a.7z";
+    WriteFile(archive, "x");
+    ExtractRun run;
+    {
+        auto job = std::make_unique<platform::Job>();
+        platform::Job* jobPointer = job.get();
+        platform::HWND window = platform::CreateWindowHandle(
+            [&](platform::HWND, UINT message, WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
+                if (message == WM_EXTRACT_PROGRESS) {
+                    run.messages.push_back({ message, wParam });
+                    job.reset();   // the program "ends" while the tool still runs
+                }
+                if (message == WM_EXTRACT_RESULT) {
+                    run.messages.push_back({ message, wParam });
+                    platform::PostQuitMessage(0);
+                }
+                if (message == platform::WM_TIMER)
+                    platform::PostQuitMessage(1);
+                return 0;
+            });
+        platform::SetTimer(window, 1, 120000, nullptr);
+        CExactImpl extractor;
+        ASSERT_TRUE(extractor.DoExtract(window, jobPointer, Wide(archive), Wide(m_root / "out"), L""));
+        EXPECT_EQ(platform::RunMessageLoop(), 0);
+        platform::DestroyWindow(window);
+    }
+    ExpectWellOrdered(run, 0);
+}
+
+TEST(ExactImplChunk, AppliesThePercentRule)
+{
+    struct Case {
+        const char* chunk;
+        int before;
+        CExactImpl::ChunkAction action;
+        int after;
+    } cases[] = {
+        { "  7%", 0, CExactImpl::ChunkAction::Progress, 7 },
+        { " 42% - big.bin", 7, CExactImpl::ChunkAction::Progress, 42 },
+        { "100%", 42, CExactImpl::ChunkAction::Progress, 100 },
+        { "\b\b\b\b 63%\b\b\b\b", 42, CExactImpl::ChunkAction::Progress, 63 },
+        { "  5% 10%", 0, CExactImpl::ChunkAction::Progress, 5 },       // only the first "%" counts
+        { "7%", 3, CExactImpl::ChunkAction::ReadOn, 3 },               // "%" at index 1
+        { "%", 3, CExactImpl::ChunkAction::ReadOn, 3 },
+        { "\b\b\b%", 42, CExactImpl::ChunkAction::Progress, 42 },      // no number: previous value again
+        { "abc%", 42, CExactImpl::ChunkAction::Progress, 42 },
+        { "0M Scan", 42, CExactImpl::ChunkAction::ReadOn, 42 },
+        { "Everything is Ok", 42, CExactImpl::ChunkAction::Finished, 100 },
+        { " 42% Everything is Ok", 0, CExactImpl::ChunkAction::Progress, 42 },
+        { " -5%", 10, CExactImpl::ChunkAction::Progress, -5 },         // posted unchanged, the page clamps
+    };
+    for (const Case& c : cases) {
+        int progress = c.before;
+        EXPECT_EQ(CExactImpl::ParseChunk(c.chunk, progress), c.action) << c.chunk;
+        EXPECT_EQ(progress, c.after) << c.chunk;
+    }
+}
+
+TEST(ExactImplCommandLine, QuotesEachValueAndLeavesOutAnEmptyPassword)
+{
+    EXPECT_EQ(CExactImpl::BuildCommandLine(L"/d/a b.7z", L"/o/", L"731904qx"),
+              L"7z x \"/d/a b.7z\" -p\"731904qx\" -o\"/o/\" -bso0 -bsp1 -aoa");
+    EXPECT_EQ(CExactImpl::BuildCommandLine(L"/d/a.7z", L"/o d/", L""), L"7z x \"/d/a.7z\" -o\"/o d/\" -bso0 -bsp1 -aoa");
+}
