@@ -425,9 +425,11 @@ TEST(JsonDataText, DeserializeMapsEveryTypeAndKeepsTreeOnError)
     EXPECT_EQ(s, "line\nbreak 中");
 
     const std::string before = data.ToString();
-    for (const char* broken : {"{\"a\": }", "[1, 2", "", "{\"a\" 1}", "nul"}) {
-        EXPECT_FALSE(data.Deserialize(broken)) << broken;
-        EXPECT_EQ(data.ToString(), before) << broken;
+    const std::string tooDeep(100000, '[');
+    for (const std::string& broken : {std::string("{\"a\": }"), std::string("[1, 2"), std::string(), std::string("{\"a\" 1}"),
+                                      std::string("nul"), tooDeep}) {
+        EXPECT_FALSE(data.Deserialize(broken)) << broken.substr(0, 20);
+        EXPECT_EQ(data.ToString(), before) << broken.substr(0, 20);
     }
 
     Data again = Parsed(before);
