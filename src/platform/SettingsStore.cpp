@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,16 @@ std::shared_ptr<const RegistryHive> SettingsStore::Read() const
 {
     if (m_path.empty())
         return nullptr;
+    try {
+        return ReadUnguarded();
+    } catch (const std::exception& e) {
+        PlatformLog(__FILE__, "SettingsStore read of %s failed: %s", m_path.c_str(), e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const RegistryHive> SettingsStore::ReadUnguarded() const
+{
     std::shared_ptr<const RegistryHive> hive;
     std::string why;
     Load load = LoadFile(hive, why);
@@ -135,6 +147,16 @@ bool SettingsStore::Modify(const Edit& edit) const
 {
     if (m_path.empty())
         return false;
+    try {
+        return ModifyUnguarded(edit);
+    } catch (const std::exception& e) {
+        PlatformLog(__FILE__, "SettingsStore change of %s failed: %s", m_path.c_str(), e.what());
+        return false;
+    }
+}
+
+bool SettingsStore::ModifyUnguarded(const Edit& edit) const
+{
     std::string why;
     const mode_t folderMode = m_fileMode == 0644 ? 0755 : 0700;
     if (!fileops::MakeDirs(fileops::ParentFolder(m_path), folderMode, why)) {
@@ -164,12 +186,27 @@ bool SettingsStore::Modify(const Edit& edit) const
     if (change != Change::Changed)
         return change == Change::Unchanged;
     std::string text = HiveFile::Serialise(hive);
+    RemoveStaleTemporaries();
     if (!AtomicFile::Replace(m_path, text, m_fileMode, why)) {
         PlatformLog(__FILE__, "SettingsStore cannot write %s: %s", m_path.c_str(), why.c_str());
         return false;
     }
     HiveCache::Remember(m_path, std::move(text), std::move(hive));
     return true;
+}
+
+void SettingsStore::RemoveStaleTemporaries() const
+{
+    const std::string folder = fileops::ParentFolder(m_path);
+    const std::string prefix = m_path.substr(m_path.find_last_of('/') + 1) + ".tmp-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::string(entry->d_name).rfind(prefix, 0) == 0)
+            unlink((folder + "/" + entry->d_name).c_str());
+    }
+    closedir(dir);
 }
 
 bool SettingsStore::SetAside(const std::string& why) const

@@ -11,7 +11,8 @@
 //            ("HKCU.reg.corrupt-<time>"), logged, and the hive starts empty;
 //            it is never overwritten.
 //   failure: an unreadable file, or a folder that cannot be created or
-//            written, makes the call return false and leaves files as they are.
+//            written, makes the call return false and leaves files as they are;
+//            so does an exception (out of memory) inside a call.
 
 #include "RegistryHive.h"
 
@@ -41,9 +42,14 @@ public:
 private:
     enum class Load { Ok, Corrupt, Failed };
 
+    std::shared_ptr<const RegistryHive> ReadUnguarded() const;
+    bool ModifyUnguarded(const Edit& edit) const;
     Load LoadFile(std::shared_ptr<const RegistryHive>& hive, std::string& why) const;
     // Called with the lock held, after a parse failure.
     bool SetAside(const std::string& why) const;
+    // Called with the lock held: temporary files of this hive can only be
+    // left over from a writer that died, since writers make them under the lock.
+    void RemoveStaleTemporaries() const;
     std::string LockPath() const { return m_path + ".lock"; }
 
     HKEY m_root = nullptr;

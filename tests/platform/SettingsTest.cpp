@@ -190,6 +190,8 @@ TEST_F(SettingsTest, EmptySubKeyIsTheHiveRoot)
 
 TEST_F(SettingsTest, HivesAreSeparateFilesInTheRelocatedFolder)
 {
+    // Left behind by a writer that died before its rename.
+    WriteFile(m_folder / "HKCU.reg.tmp-99999-1", "[half");
     ASSERT_TRUE(Settings::SetValue(HKEY_CURRENT_USER, kKey, L"v", RegValue::String(L"user")));
     ASSERT_TRUE(Settings::SetValue(HKEY_LOCAL_MACHINE, kKey, L"v", RegValue::String(L"machine")));
     ASSERT_TRUE(Settings::SetValue(HKEY_CLASSES_ROOT, L".xmt", L"v", RegValue::String(L"classes")));
@@ -200,7 +202,8 @@ TEST_F(SettingsTest, HivesAreSeparateFilesInTheRelocatedFolder)
     EXPECT_EQ(Settings::GetValue(HKEY_CURRENT_USER, kKey, L"v")->text, L"user");
     EXPECT_EQ(Settings::GetValue(HKEY_LOCAL_MACHINE, kKey, L"v")->text, L"machine");
     EXPECT_FALSE(Settings::GetValue(HKEY_CLASSES_ROOT, kKey, L"v"));
-    // Nothing but the hives and their lock files; no temporary file left behind.
+    // Nothing but the hives and their lock files; no temporary file left behind,
+    // not even the dead writer's.
     EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"HKCR.reg", "HKCR.reg.lock", "HKCU.reg", "HKCU.reg.lock",
                                                          "HKLM.reg", "HKLM.reg.lock"}));
 }

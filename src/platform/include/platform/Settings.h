@@ -41,21 +41,40 @@ struct RegValue {
     static RegValue Binary(std::vector<BYTE> bytes);
 };
 
-// Parses "HKCU", "HKLM", "HKCR" and the long forms; null when unknown.
+// Parses "HKCU", "HKLM", "HKCR" and the long forms (HKEY_CURRENT_USER...),
+// without regard to case; null when unknown.
 HKEY ParseRootKey(const std::string& name);
 
 namespace Settings {
 
-// subKey uses backslashes ("Software\\svassistant"); an empty subKey is the hive root.
+// subKey uses backslashes ("Software\\svassistant"); leading, trailing and
+// doubled backslashes are ignored, and an empty subKey is the hive root. Key
+// names may not hold control characters. An empty value name is the key's
+// default value. Every call reads the hive file afresh (another process may
+// have changed it); none throws.
+//
+//   call          result
+//   KeyExists     true when the key is there (the root always is)
+//   CreateKey     true when the key is there afterwards; parents are made too
+//   GetValue      the value, or nullopt when the key or value is missing or
+//                 the hive cannot be read
+//   SetValue      true when stored; makes the key and its parents. Only
+//                 REG_SZ, REG_EXPAND_SZ, REG_DWORD and REG_BINARY are kept
+//   DeleteValue   false when the value was not there
+//   DeleteKey     deletes the key with its values and subkeys; false when it
+//                 was not there, and for the root, which cannot be deleted
+//
+// A change that cannot be written (read-only folder, unreadable hive) returns
+// false, logs through PlatformLog and leaves the files as they were.
 bool KeyExists(HKEY root, const std::wstring& subKey);
 bool CreateKey(HKEY root, const std::wstring& subKey);
 std::optional<RegValue> GetValue(HKEY root, const std::wstring& subKey, const std::wstring& name);
 bool SetValue(HKEY root, const std::wstring& subKey, const std::wstring& name, const RegValue& value);
 bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& name);
-// Deletes the key with its values and subkeys.
 bool DeleteKey(HKEY root, const std::wstring& subKey);
 
-// The file that holds a hive (for tools and tests).
+// The file that holds a hive (for tools and tests): <folder>/HKCU.reg,
+// HKLM.reg or HKCR.reg; empty for an unknown root.
 std::string HivePath(HKEY root);
 
 } // namespace Settings
