@@ -68,7 +68,10 @@ log_device_manager& log_device_manager::create_or_wait()
     if (s_state.compare_exchange_strong(expected, kBeingCreated, std::memory_order_acq_rel)) {
         auto* manager = new log_device_manager();
         s_state.store(reinterpret_cast<uintptr_t>(manager), std::memory_order_release);
-        platform::SetPlatformLogSink(&forward_platform_line);
+        // With the log off, platform problems keep going to stderr rather
+        // than into a log that drops them.
+        if (manager->view_enabled())
+            platform::SetPlatformLogSink(&forward_platform_line);
         return *manager;
     }
     uintptr_t state = s_state.load(std::memory_order_acquire);

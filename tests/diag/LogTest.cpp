@@ -6,6 +6,7 @@
 #include "diag/LogNames.h"
 #include "diag/log_device_manager.h"
 #include "diag/LogTestSupport.h"
+#include "platform/PlatformLog.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
@@ -440,4 +441,32 @@ TEST(LogViewer, StaleSocketFileDoesNotBlockTheFile)
               }),
               0);
     EXPECT_EQ(FileLines(sandbox).size(), 1u);
+}
+
+TEST(LogPlatformSink, PlatformProblemsReachTheLogWhenItIsOnElseStderr)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "log on" : "log off");
+        LogSandbox sandbox;
+        const std::string errors = sandbox.state() + "/stderr.txt";
+        ASSERT_EQ(RunInChild([&] {
+                      if (!std::freopen(errors.c_str(), "w", stderr))
+                          _exit(3);
+                      sandbox.applyEnvironment();
+                      StoreSwitches(on ? kBothOn : std::vector<Switch> {});
+                      SVLOG("log created");
+                      platform::PlatformLog("/src/platform/HiveFile.cpp", "hive problem %d", 5);
+                      std::fflush(stderr);
+                  }),
+                  0);
+        const std::string stderrText = ReadWholeFile(errors).value_or("");
+        if (on) {
+            const std::vector<std::string> lines = FileLines(sandbox);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_TRUE(lines[1].ends_with("LogTest_HiveFile: hive problem 5")) << lines[1];
+            EXPECT_EQ(stderrText.find("hive problem"), std::string::npos);
+        } else {
+            EXPECT_NE(stderrText.find("hive problem 5"), std::string::npos) << stderrText;
+        }
+    }
 }
