@@ -71,6 +71,8 @@ bool StartDetached(const std::string& program, const std::string& argument)
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
+            // The browser must not inherit our files, sockets or lock files.
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             ::execve(program.c_str(), argv, environ);
             int error = errno;
             ssize_t ignored = ::write(report[1], &error, sizeof error);

@@ -601,9 +601,12 @@ protected:
         m_record = m_temp.Path() / "args";
         fs::create_directory(m_temp.Path() / "bin");
         fs::path opener = m_temp.Path() / "bin/xdg-open";
-        // Stands in for the desktop's opener: records each argument on a line.
-        WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + m_record.string() +
-                              ".part' && mv '" + m_record.string() + ".part' '" + m_record.string() + "'\n");
+        // Stands in for the desktop's opener: records the files it inherited,
+        // then each argument on a line.
+        const std::string record = m_record.string();
+        WriteFile(opener, "#!/bin/sh\nls -l /proc/$$/fd/ > '" + record + ".fds'\n" +
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + ".part' && mv '" +
+                              record + ".part' '" + record + "'\n");
         fs::permissions(opener, fs::perms::owner_all);
         ::setenv("PATH", ((m_temp.Path() / "bin").string() + ":" + m_savedPath).c_str(), 1);
     }
@@ -617,10 +620,18 @@ protected:
 TEST_F(SysUtilsOpenUrl, TheAddressReachesTheOpenerAsOneArgument)
 {
     const std::string url = "http://127.0.0.1:8008/a b?x=1&y=$(touch " + (m_temp.Path() / "pwned").string() + ");`id`";
-    ASSERT_TRUE(OpenUrl(MultiByteToWide(url, CP_UTF8).c_str()));
+    WriteFile(m_temp.Path() / "inherited-secret", "x");
+    int secret = ::open((m_temp.Path() / "inherited-secret").c_str(), O_RDONLY);  // no close-on-exec
+    ASSERT_GE(secret, 0);
+    const bool opened = OpenUrl(MultiByteToWide(url, CP_UTF8).c_str());
+    ::close(secret);
+    ASSERT_TRUE(opened);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_record); }));
     EXPECT_EQ(ReadFile(m_record), url + "\n");
     EXPECT_FALSE(fs::exists(m_temp.Path() / "pwned"));
+    const std::string inherited = ReadFile(m_record.string() + ".fds");
+    EXPECT_NE(inherited.find("/dev/null"), std::string::npos) << inherited;
+    EXPECT_EQ(inherited.find("inherited-secret"), std::string::npos) << inherited;
 
     fs::remove(m_record);
     EXPECT_TRUE(OpenUrl(L"HTTPS://localhost/中文"));
