@@ -1,0 +1,168 @@
+#include "app/OllamaImpl.h"
+
+#include "diag/Log.h"
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
+#include "platform/EventLoop.h"
+#include "support/SysUtils.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kSettlePause = std::chrono::milliseconds(3000);
+constexpr size_t kEnvReadBackLimit = 256;
+
+std::string Utf8(const std::wstring& text)
+{
+    return util::WideToMultiByte(text, util::CP_UTF8);
+}
+
+bool IsExistingFile(const std::wstring& path)
+{
+    struct stat info {};
+    return stat(Utf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* userData)
+{
+    static_cast<std::string*>(userData)->append(data, size * count);
+    return size * count;
+}
+
+// Starts "<ollama>" list detached: it and the runtime it leaves behind must
+// outlive this program, so neither a job nor a death signal applies.
+void StartList(const std::wstring& strOllama, const std::string& currentDir)
+{
+    std::wstring commandLine = L"\"" + strOllama + L"\" list";
+    std::vector<std::string> args = platform::CommandLine::Split(Utf8(commandLine));
+    if (args.size() != 2 || args[0] != Utf8(strOllama)) {
+        SVLOGW(L"runLlmsThread refused, the path would leave its quotes: %s", commandLine.c_str());
+        return;
+    }
+    platform::ChildOptions options;
+    options.commandLine = Utf8(commandLine);
+    options.currentDir = currentDir;
+    options.output = platform::ChildOutput::Null;
+    options.detached = true;
+    platform::ChildProcess list;
+    list.Start(options);
+}
+
+} // namespace
+
+void COllamaImpl::RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, const std::wstring& strModelDir)
+{
+    std::thread(runLlmsThread, hWnd, hJob, strOllama, strModelDir).detach();
+}
+
+void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama, std::wstring strModelDir)
+{
+    if (!IsExistingFile(strOllama))
+        return;
+    KillProcessByName(L"ollama app");
+    KillProcessByName(L"ollama");
+    std::this_thread::sleep_for(kSettlePause);
+
+    std::string modelDir = Utf8(strModelDir);
+    bool inModelDir = chdir(modelDir.c_str()) == 0;
+    SVLOGW(L"runLlmsThread strModelDir:%ws, strOllama:%ws", strModelDir.c_str(), strOllama.c_str());
+    if (setenv("OLLAMA_MODELS", modelDir.c_str(), 1) != 0) {
+        SVLOG("SetEnvironmentVariableW failed: %d", errno);
+        return;
+    }
+    const char* readBack = std::getenv("OLLAMA_MODELS");
+    std::wstring value = util::MultiByteToWide(std::string(readBack ? readBack : "").substr(0, kEnvReadBackLimit),
+                                               util::CP_UTF8);
+    SVLOGW(L"OLLAMA_MODELS in current process: %ws", value.c_str());
+
+    // The child starts in the model folder; when that folder could not be
+    // entered it starts where the program is, as it would have before.
+    StartList(strOllama, inModelDir ? modelDir : std::string());
+    if (hWnd)
+        platform::PostMessage(hWnd, WM_LLMS_STARTED, 0, 0);
+}
+
+bool COllamaImpl::KillProcessByName(const wchar_t* name)
+{
+    return util::KillProcessByName(name);
+}
+
+std::string COllamaImpl::TagsUrl()
+{
+    const char* variable = std::getenv("OLLAMA_HOST");
+    std::string text = variable ? variable : "";
+    while (!text.empty() && (text.front() == ' ' || text.front() == '"' || text.front() == '\''))
+        text.erase(text.begin());
+    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\''))
+        text.pop_back();
+    if (text.empty())
+        return "http://localhost:11434/api/tags";
+
+    std::string scheme = "http";
+    std::string defaultPort = "11434";
+    if (size_t mark = text.find("://"); mark != std::string::npos) {
+        scheme = text.substr(0, mark);
+        defaultPort = scheme == "https" ? "443" : "80";
+        text = text.substr(mark + 3);
+    }
+    std::string path;
+    if (size_t slash = text.find('/'); slash != std::string::npos) {
+        path = text.substr(slash);
+        text = text.substr(0, slash);
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+    }
+    std::string host = text;
+    std::string port = defaultPort;
+    bool bracketed = !text.empty() && text.front() == '[';
+    size_t colon = text.rfind(':');
+    bool hasPort = colon != std::string::npos && (bracketed ? colon > 0 && text[colon - 1] == ']'
+                                                            : text.find(':') == colon);
+    if (hasPort) {
+        host = text.substr(0, colon);
+        std::string digits = text.substr(colon + 1);
+        char* end = nullptr;
+        long number = std::strtol(digits.c_str(), &end, 10);
+        if (!digits.empty() && *end == '\0' && number >= 0 && number <= 65535)
+            port = digits;
+    }
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.empty())
+        host = "localhost";
+    if (host.find(':') != std::string::npos)
+        host = "[" + host + "]";
+    return scheme + "://" + host + ":" + port + path + "/api/tags";
+}
+
+bool COllamaImpl::CheckModelInstalled(const std::string& strModelName)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return false;
+    std::string body;
+    std::string url = TagsUrl();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kCheckTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // The runtime is local: a proxy from the environment must not be asked.
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        std::fprintf(stderr, "curl 请求失败: %s\n", curl_easy_strerror(result));
+        return false;
+    }
+    return body.find(strModelName) != std::string::npos;
+}

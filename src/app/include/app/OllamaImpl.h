@@ -1,0 +1,43 @@
+#pragma once
+// Control of the local Ollama runtime from the outside.
+//
+// RunLlms ends running runtimes, points Ollama at a model folder through
+// OLLAMA_MODELS and starts "<ollama>" list hidden, on a detached worker; then
+// posts WM_LLMS_STARTED (2034, wParam 0, lParam 0) to the window. The started
+// runtime is deliberately kept out of any job: it outlives the program.
+//
+// CheckModelInstalled asks the runtime's local API (GET <OLLAMA_HOST>/api/tags,
+// default http://localhost:11434) whether its answer contains a model name.
+
+#include "platform/WinTypes.h"
+
+#include <string>
+
+namespace platform {
+class Job;
+}
+
+constexpr platform::UINT WM_LLMS_STARTED = 2034;
+
+class COllamaImpl {
+public:
+    using HWND = platform::HWND;
+    using HJOB = platform::Job*;
+
+    // The whole presence check gives up after this long: a port that accepts
+    // but never answers must not hold the calling (UI) thread.
+    static constexpr long kCheckTimeoutMs = 3000;
+
+    // hJob is accepted and not used. Returns at once.
+    void RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, const std::wstring& strModelDir);
+    // True when the local API answers and its text contains strModelName
+    // (a plain substring test: "name" matches "name:tag", "" always matches).
+    bool CheckModelInstalled(const std::string& strModelName);
+
+    // The worker of RunLlms.
+    static void runLlmsThread(HWND hWnd, HJOB hJob, std::wstring strOllama, std::wstring strModelDir);
+    // http://<host>:<port>/api/tags from OLLAMA_HOST as Ollama reads it.
+    static std::string TagsUrl();
+    // End the first process of that name (without regard to case); true when one was found.
+    static bool KillProcessByName(const wchar_t* name);
+};

@@ -1,0 +1,275 @@
+#include "app/OllamaImpl.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
+#include "platform/EventLoop.h"
+#include "platform/Job.h"
+#include "platform/Processes.h"
+#include "support/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kStandIn = fs::path(SV_BIN_DIR) / "ollama";
+
+// A loopback port nobody listens on right now.
+int FreePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void AddModel(const fs::path& models, const std::string& name, const std::string& tag)
+{
+    fs::path manifest = models / "manifests/registry.ollama.ai/library" / name / tag;
+    fs::create_directories(manifest.parent_path());
+    std::ofstream(manifest) << R"({"schemaVersion":2,"config":{"size":100},"layers":[{"size":1000}]})";
+}
+
+// Whether a process was started with our OLLAMA_HOST (so it is this test's).
+bool ServesPort(pid_t pid, int port)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry == "OLLAMA_HOST=127.0.0.1:" + std::to_string(port))
+            return true;
+    return false;
+}
+
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(const char* name) : m_name(name)
+    {
+        const char* value = std::getenv(name);
+        m_had = value != nullptr;
+        m_value = value ? value : "";
+    }
+    ~EnvironmentGuard()
+    {
+        if (m_had)
+            setenv(m_name, m_value.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    std::string m_value;
+};
+
+class OllamaImplTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "ollamaimpl-XXXXXX").string();
+        m_root = mkdtemp(pattern.data());
+        m_models = m_root / "model folder";
+        AddModel(m_models, "seravon-r1", "1.5b");
+        m_port = FreePort();
+        setenv("OLLAMA_HOST", ("127.0.0.1:" + std::to_string(m_port)).c_str(), 1);
+        // Stand-in servers of this test stop by themselves.
+        setenv("OLLAMA_STANDIN_IDLE_EXIT", "60", 1);
+    }
+
+    void TearDown() override { fs::remove_all(m_root); }
+
+    // The stand-in server as a job member of this test, so that it ends with it.
+    // Tests run side by side and a runtime start ends the first "ollama" it
+    // finds: a server that must survive runs under another name.
+    enum class Name { Ollama, Private };
+    void StartServer(platform::ChildProcess& server, Name name)
+    {
+        fs::path program = kStandIn;
+        if (name == Name::Private) {
+            program = m_root / "standin-server";
+            fs::copy_file(kStandIn, program);
+        }
+        setenv("OLLAMA_MODELS", m_models.c_str(), 1);
+        platform::ChildOptions options;
+        options.commandLine = platform::CommandLine::Quote(program.string()) + " serve";
+        options.job = &m_job;
+        ASSERT_TRUE(server.Start(options)) << kStandIn;
+        ASSERT_TRUE(WaitFor([] { return COllamaImpl().CheckModelInstalled(""); })) << "the stand-in never answered";
+    }
+
+    EnvironmentGuard m_hostGuard { "OLLAMA_HOST" };
+    EnvironmentGuard m_modelsGuard { "OLLAMA_MODELS" };
+    EnvironmentGuard m_idleGuard { "OLLAMA_STANDIN_IDLE_EXIT" };
+    platform::Job m_job;
+    fs::path m_root;
+    fs::path m_models;
+    int m_port = 0;
+};
+
+} // namespace
+
+TEST(OllamaImplUrl, FollowsOllamaHostAsOllamaReadsIt)
+{
+    EnvironmentGuard guard("OLLAMA_HOST");
+    unsetenv("OLLAMA_HOST");
+    EXPECT_EQ(COllamaImpl::TagsUrl(), "http://localhost:11434/api/tags");
+    struct Case {
+        const char* value;
+        const char* url;
+    } cases[] = {
+        { "", "http://localhost:11434/api/tags" },
+        { "127.0.0.1:18000", "http://127.0.0.1:18000/api/tags" },
+        { "127.0.0.1", "http://127.0.0.1:11434/api/tags" },
+        { ":9999", "http://localhost:9999/api/tags" },
+        { "0.0.0.0", "http://0.0.0.0:11434/api/tags" },
+        { "[::1]:8080", "http://[::1]:8080/api/tags" },
+        { "::1", "http://[::1]:11434/api/tags" },
+        { "http://localhost", "http://localhost:80/api/tags" },
+        { "https://models.local", "https://models.local:443/api/tags" },
+        { "http://127.0.0.1:1234/base/", "http://127.0.0.1:1234/base/api/tags" },
+        { "localhost:notaport", "http://localhost:11434/api/tags" },
+        { " \"127.0.0.1:5000\" ", "http://127.0.0.1:5000/api/tags" },
+    };
+    for (const Case& c : cases) {
+        setenv("OLLAMA_HOST", c.value, 1);
+        EXPECT_EQ(COllamaImpl::TagsUrl(), c.url) << "OLLAMA_HOST=" << c.value;
+    }
+}
+
+TEST_F(OllamaImplTest, PresenceIsASubstringOfTheRuntimesModelList)
+{
+    platform::ChildProcess server;
+    StartServer(server, Name::Private);
+    struct Case {
+        const char* name;
+        bool installed;
+    } cases[] = {
+        { "seravon-r1:1.5b", true },
+        { "seravon-r1", true },   // a prefix of an installed name counts
+        { "", true },
+        { "seravon-r1:7b", false },
+        { "llama3", false },
+    };
+    COllamaImpl ollama;
+    for (const Case& c : cases)
+        EXPECT_EQ(ollama.CheckModelInstalled(c.name), c.installed) << c.name;
+}
+
+TEST_F(OllamaImplTest, PresenceIsFalseWhenNothingListensOrNothingAnswers)
+{
+    COllamaImpl ollama;
+    EXPECT_FALSE(ollama.CheckModelInstalled("seravon-r1"));   // refused at once
+
+    // A port that accepts connections but never answers: without a time-out the
+    // check would hold its caller (the UI thread) for good.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    setenv("OLLAMA_HOST", ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+    EXPECT_FALSE(ollama.CheckModelInstalled("seravon-r1"));
+    close(listener);
+}
+
+TEST_F(OllamaImplTest, StartEndsTheOldRuntimeAndLeavesOneServingTheModelFolder)
+{
+    // The start ends the first "ollama" process it finds; with a foreign one
+    // running, which one ends is not ours to check.
+    if (!platform::FindProcessesByName("ollama").empty())
+        GTEST_SKIP() << "another ollama process is running";
+    // A runtime already running (on another port) must be ended by the start.
+    platform::ChildProcess oldRuntime;
+    {
+        std::string ourPort = std::getenv("OLLAMA_HOST");
+        setenv("OLLAMA_HOST", ("127.0.0.1:" + std::to_string(FreePort())).c_str(), 1);
+        StartServer(oldRuntime, Name::Ollama);
+        setenv("OLLAMA_HOST", ourPort.c_str(), 1);
+    }
+    unsetenv("OLLAMA_MODELS");
+
+    bool started = false;
+    platform::HWND window = platform::CreateWindowHandle(
+        [&](platform::HWND, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) -> platform::LRESULT {
+            if (message == WM_LLMS_STARTED) {
+                started = wParam == 0 && lParam == 0;
+                platform::PostQuitMessage(0);
+            } else if (message == platform::WM_TIMER) {
+                platform::PostQuitMessage(1);
+            }
+            return 0;
+        });
+    platform::SetTimer(window, 1, 60000, nullptr);
+    COllamaImpl ollama;
+    ollama.RunLlms(window, &m_job, util::MultiByteToWide(kStandIn.string(), util::CP_UTF8),
+                   util::MultiByteToWide(m_models.string(), util::CP_UTF8));
+    EXPECT_EQ(platform::RunMessageLoop(), 0);
+    platform::DestroyWindow(window);
+    ASSERT_TRUE(started);
+
+    // The folder with a space is taken unquoted by the environment and the current folder.
+    EXPECT_STREQ(std::getenv("OLLAMA_MODELS"), m_models.c_str());
+    EXPECT_EQ(fs::current_path(), m_models);
+    int exitCode = 0;
+    ASSERT_TRUE(oldRuntime.Wait(exitCode));
+    EXPECT_EQ(exitCode, 128 + SIGKILL);
+    EXPECT_TRUE(WaitFor([] { return COllamaImpl().CheckModelInstalled("seravon-r1:1.5b"); }))
+        << "the started runtime does not serve the model folder";
+    // The runtime outlives its starter by design; end ours (and only ours) here.
+    for (pid_t pid : platform::FindProcessesByName("ollama"))
+        if (ServesPort(pid, m_port))
+            kill(pid, SIGKILL);
+}
+
+TEST_F(OllamaImplTest, MissingProgramStartsAndPostsNothing)
+{
+    bool started = false;
+    platform::HWND window = platform::CreateWindowHandle(
+        [&](platform::HWND, platform::UINT message, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+            if (message == WM_LLMS_STARTED)
+                started = true;
+            platform::PostQuitMessage(0);
+            return 0;
+        });
+    platform::SetTimer(window, 1, 1500, nullptr);
+    COllamaImpl ollama;
+    ollama.RunLlms(window, nullptr, util::MultiByteToWide((m_root / "no ollama").string(), util::CP_UTF8),
+                   util::MultiByteToWide(m_models.string(), util::CP_UTF8));
+    platform::RunMessageLoop();
+    platform::DestroyWindow(window);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(COllamaImpl().CheckModelInstalled(""));
+}
