@@ -392,6 +392,23 @@ TEST_F(SysUtilsVersions, ProductVersionTextIsNormalised)
     }
 }
 
+TEST_F(SysUtilsVersions, EveryElfClassAndByteOrderIsRead)
+{
+    using namespace std::string_literals;
+    const fs::path section = m_temp.Path() / "section.bin";
+    WriteFile(section, "FileVersion\0" "4.3.2.1\0" "ProductVersion\0" "4, 3\0"s);
+    for (const char* format : {"elf64-x86-64", "elf32-i386", "elf64-big", "elf32-big"}) {
+        const fs::path object = m_temp.Path() / (std::string(format) + ".o");
+        const std::string command = "objcopy -I binary -O " + std::string(format) +
+                                    " --rename-section .data=.sv_version " + section.string() + " " + object.string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::wstring fileVersion, productVersion;
+        EXPECT_TRUE(GetFileVersions(object.wstring().c_str(), fileVersion, productVersion)) << format;
+        EXPECT_EQ(fileVersion, L"4.3.2.1") << format;
+        EXPECT_EQ(productVersion, L"4.3") << format;
+    }
+}
+
 TEST_F(SysUtilsVersions, FilesWithoutVersionInformation)
 {
     const fs::path self = fs::read_symlink("/proc/self/exe");
