@@ -222,6 +222,17 @@ constexpr UINT VK_INSERT = 0x2D;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
 
+// Cursors are identified by their Windows resource numbers; 0 means "none".
+using HCURSOR = int;
+constexpr HCURSOR IDC_ARROW = 32512;
+constexpr HCURSOR IDC_IBEAM = 32513;
+constexpr HCURSOR IDC_WAIT = 32514;
+constexpr HCURSOR IDC_SIZENWSE = 32642;
+constexpr HCURSOR IDC_SIZENESW = 32643;
+constexpr HCURSOR IDC_SIZEWE = 32644;
+constexpr HCURSOR IDC_SIZENS = 32645;
+constexpr HCURSOR IDC_HAND = 32649;
+
 // The payload of WM_COPYDATA.
 struct COPYDATASTRUCT {
     uintptr_t dwData = 0;

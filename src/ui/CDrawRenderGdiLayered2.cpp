@@ -1,0 +1,18 @@
+#include "ui/CDrawRenderGdiLayered2.h"
+
+#include "ui/CTextPainter.h"
+
+namespace miniskin {
+
+void CDrawRenderGdiLayered2::FrameRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
+{
+    StrokeFrame(dc, left, top, right, bottom, colour, GetAValue(colour) / 255.0);
+}
+
+void CDrawRenderGdiLayered2::DrawText(HDC dc, COLORREF colour, HFONT font, RECT* rect, const wchar_t* text, int length,
+                                      UINT format)
+{
+    CTextPainter::Draw(dc, colour, 255, font, rect, text, length, format);
+}
+
+} // namespace miniskin

@@ -1,0 +1,161 @@
+#include "ui/CVWndMgr.h"
+
+#include "ui/CDrawRender.h"
+
+namespace miniskin {
+
+CVWndMgr::CVWndMgr(IVWndHost* owner) : m_owner(owner) {}
+
+CVWndMgr::~CVWndMgr()
+{
+    DestroyEventWindow();
+    DeleteRoot();
+}
+
+void CVWndMgr::DeleteRoot()
+{
+    m_dragContainer = nullptr;
+    m_root.reset();
+}
+
+void CVWndMgr::Attach(bool layered, CVContainer* root)
+{
+    m_renderer = layered ? CDrawRender::GdiLayered() : CDrawRender::Gdi();
+    m_hwnd = m_owner ? m_owner->GetHwnd() : nullptr;
+    Create();
+    m_root.reset(root);
+    if (!root) return;
+    root->m_mgr = this;
+    root->SetFlag(VF_EFFECTIVE_VISIBLE, root->IsVisible());
+    root->OnCreate();
+}
+
+void CVWndMgr::OnMouseMove(POINT point)
+{
+    m_mousePos = point;
+    if (!m_root) return;
+    if (m_captured && !(m_owner && m_owner->HasCapture())) {
+        // The capture went to another window while the button was down.
+        m_captured = false;
+        m_root->OnLButtonUp();
+        return;
+    }
+    m_root->OnMouseMove();
+    if (m_captured) m_root->OnMouseDrag();
+}
+
+void CVWndMgr::OnMouseLeave()
+{
+    if (!m_root) return;
+    if (m_captured && !(m_owner && m_owner->HasCapture())) {
+        m_captured = false;
+        m_root->OnLButtonUp();
+        return;
+    }
+    m_root->OnMouseLeave();
+}
+
+void CVWndMgr::OnLButtonDown(POINT point)
+{
+    m_mousePos = point;
+    if (m_owner) m_owner->SetCapture();
+    m_captured = true;
+    if (m_root) m_root->OnLButtonDown();
+}
+
+void CVWndMgr::OnLButtonUp(POINT point)
+{
+    m_mousePos = point;
+    if (m_owner) m_owner->ReleaseCapture();
+    m_captured = false;
+    if (m_root) m_root->OnLButtonUp();
+}
+
+void CVWndMgr::OnLButtonDblClk(POINT point)
+{
+    m_mousePos = point;
+    if (m_root) m_root->OnLButtonDblClk();
+}
+
+void CVWndMgr::OnRButtonDown(POINT point)
+{
+    m_mousePos = point;
+    if (m_root) m_root->OnRButtonDown();
+}
+
+void CVWndMgr::OnRButtonUp(POINT point)
+{
+    m_mousePos = point;
+    if (m_root) m_root->OnRButtonUp();
+}
+
+void CVWndMgr::OnMouseWheel(bool down, POINT point)
+{
+    m_mousePos = point;
+    if (m_root) m_root->OnMouseWheel(down, point);
+}
+
+void CVWndMgr::OnNcLButtonDblClk(POINT point)
+{
+    m_mousePos = point;
+    if (m_root) m_root->OnNcLButtonDblClk(point);
+}
+
+int CVWndMgr::OnNcHitTest(POINT point)
+{
+    return m_root ? m_root->NcHitTest(point) : HTTRANSPARENT;
+}
+
+void CVWndMgr::OnHScroll(WPARAM wParam, LPARAM lParam)
+{
+    if (m_root) m_root->OnHScroll(wParam, lParam);
+}
+
+void CVWndMgr::OnKeyDown(UINT virtualKey)
+{
+    if (!m_root) return;
+    if (virtualKey != VK_TAB) {
+        m_root->OnKeyDown(virtualKey);
+        return;
+    }
+    if (m_root->FocusNext()) return;
+    m_root->SetFocus(nullptr);
+    m_root->FocusNext();
+}
+
+void CVWndMgr::OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (m_root) m_root->OnKeyMessage(msg, wParam, lParam);
+}
+
+void CVWndMgr::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (m_root) m_root->OnMouseMessage(msg, wParam, lParam);
+}
+
+void CVWndMgr::OnUserMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (m_root) m_root->OnUserMessage(msg, wParam, lParam);
+}
+
+HCURSOR CVWndMgr::GetCursor()
+{
+    return m_root ? m_root->GetCursor() : 0;
+}
+
+void CVWndMgr::Resize(int width, int height)
+{
+    if (m_root) m_root->SetSize(width, height, false);
+}
+
+void CVWndMgr::ShowCaret(bool show)
+{
+    if (m_owner) m_owner->ShowCaret(show);
+}
+
+void CVWndMgr::SetCaretPos(int x, int y)
+{
+    if (m_owner) m_owner->SetCaretPos(x, y);
+}
+
+} // namespace miniskin

@@ -1,0 +1,467 @@
+#include "ui/CWindowSystem.h"
+
+#include "CSdlLoopWaiter.h"
+#include "CWindowState.h"
+#include "ui/TextUtf.h"
+#include "platform/EventLoop.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <map>
+
+namespace miniwnd {
+
+using namespace miniskin;
+
+namespace {
+
+bool g_display = false;
+POINT g_offscreenCursor{};
+std::map<HWND, CWindowSystem::MessageHook>& Hooks()
+{
+    static std::map<HWND, CWindowSystem::MessageHook> hooks;
+    return hooks;
+}
+
+} // namespace
+
+std::map<HWND, WindowState>& CWindowState::Windows()
+{
+    static std::map<HWND, WindowState> windows;
+    return windows;
+}
+
+WindowState* CWindowState::Find(HWND hwnd)
+{
+    auto it = Windows().find(hwnd);
+    return it == Windows().end() ? nullptr : &it->second;
+}
+
+WindowState* CWindowState::FindBySdlId(uint32_t windowId)
+{
+    for (auto& [hwnd, state] : Windows())
+        if (state.sdl && SDL_GetWindowID(state.sdl) == windowId) return &state;
+    return nullptr;
+}
+
+NcDrag& CWindowState::Drag()
+{
+    static NcDrag drag;
+    return drag;
+}
+
+HWND& CWindowState::Capture()
+{
+    static HWND capture = nullptr;
+    return capture;
+}
+
+HWND& CWindowState::Focus()
+{
+    static HWND focus = nullptr;
+    return focus;
+}
+
+void CWindowState::ApplyRect(WindowState& state, const RECT& rect, bool notify)
+{
+    const bool resized = rect.Width() != state.rect.Width() || rect.Height() != state.rect.Height();
+    state.rect = rect;
+    if (state.sdl) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(state.sdl, &x, &y);
+        SDL_GetWindowSize(state.sdl, &w, &h);
+        if (x != rect.left || y != rect.top) SDL_SetWindowPosition(state.sdl, rect.left, rect.top);
+        if (w != rect.Width() || h != rect.Height()) SDL_SetWindowSize(state.sdl, rect.Width(), rect.Height());
+    }
+    if (notify && resized)
+        platform::SendMessage(state.hwnd, WM_SIZE, state.zoomed ? SIZE_MAXIMIZED : 0, MAKELPARAM(rect.Width(), rect.Height()));
+}
+
+void CWindowState::FollowDrag(POINT mouse)
+{
+    NcDrag& drag = Drag();
+    WindowState* state = Find(drag.hwnd);
+    if (!state) {
+        EndDrag();
+        return;
+    }
+    const int dx = mouse.x - drag.startMouse.x;
+    const int dy = mouse.y - drag.startMouse.y;
+    RECT r = drag.startRect;
+    constexpr int kMinSize = 32;
+    switch (drag.hitCode) {
+    case HTCAPTION: OffsetRect(r, dx, dy); break;
+    case HTLEFT: r.left = std::min(r.left + dx, r.right - kMinSize); break;
+    case HTRIGHT: r.right = std::max(r.right + dx, r.left + kMinSize); break;
+    case HTTOP: r.top = std::min(r.top + dy, r.bottom - kMinSize); break;
+    case HTBOTTOM: r.bottom = std::max(r.bottom + dy, r.top + kMinSize); break;
+    case HTTOPLEFT: r.left = std::min(r.left + dx, r.right - kMinSize); r.top = std::min(r.top + dy, r.bottom - kMinSize); break;
+    case HTTOPRIGHT: r.right = std::max(r.right + dx, r.left + kMinSize); r.top = std::min(r.top + dy, r.bottom - kMinSize); break;
+    case HTBOTTOMLEFT: r.left = std::min(r.left + dx, r.right - kMinSize); r.bottom = std::max(r.bottom + dy, r.top + kMinSize); break;
+    case HTBOTTOMRIGHT: r.right = std::max(r.right + dx, r.left + kMinSize); r.bottom = std::max(r.bottom + dy, r.top + kMinSize); break;
+    default: return;
+    }
+    ApplyRect(*state, r, true);
+}
+
+void CWindowState::EndDrag()
+{
+    Drag() = NcDrag{};
+    if (g_display) SDL_CaptureMouse(SDL_FALSE);
+}
+
+bool CWindowSystem::InitDisplay()
+{
+    if (g_display) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    g_display = true;
+    SDL_StartTextInput();
+    platform::SetLoopWaiter(std::make_unique<CSdlLoopWaiter>());
+    return true;
+}
+
+bool CWindowSystem::HasDisplay() { return g_display; }
+
+void CWindowSystem::AttachWindow(HWND hwnd, const WindowParams& params)
+{
+    WindowState state;
+    state.hwnd = hwnd;
+    state.style = params.style;
+    state.exStyle = params.exStyle;
+    state.owner = params.parent;
+    state.title = params.title;
+    state.className = params.className;
+    const int width = std::max(1, params.width);
+    const int height = std::max(1, params.height);
+    RECT work = GetWorkArea(POINT{});
+    const int x = params.x == CW_USEDEFAULT ? work.left + (work.Width() - width) / 2 : params.x;
+    const int y = params.y == CW_USEDEFAULT ? work.top + (work.Height() - height) / 2 : params.y;
+    state.rect = RECT{x, y, x + width, y + height};
+    state.restoreRect = state.rect;
+    if (g_display) {
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        if (params.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
+        if (params.exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (params.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+        state.sdl = SDL_CreateWindow(TextUtf::ToUtf8(params.title).c_str(), x, y, width, height, flags);
+    }
+    CWindowState::Windows()[hwnd] = state;
+}
+
+void CWindowSystem::DetachWindow(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state) return;
+    if (CWindowState::Capture() == hwnd) ReleaseCapture();
+    if (CWindowState::Focus() == hwnd) CWindowState::Focus() = nullptr;
+    if (CWindowState::Drag().hwnd == hwnd) CWindowState::EndDrag();
+    if (state->sdl) SDL_DestroyWindow(state->sdl);
+    Hooks().erase(hwnd);
+    CWindowState::Windows().erase(hwnd);
+}
+
+bool CWindowSystem::IsAttached(HWND hwnd) { return CWindowState::Find(hwnd) != nullptr; }
+
+bool CWindowSystem::ShowWindow(HWND hwnd, int command)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state) return false;
+    const bool wasVisible = state->visible;
+    switch (command) {
+    case SW_HIDE:
+        state->visible = false;
+        if (state->sdl) SDL_HideWindow(state->sdl);
+        if (CWindowState::Focus() == hwnd) CWindowState::Focus() = nullptr;
+        break;
+    case SW_MINIMIZE:
+        state->iconic = true;
+        if (state->sdl) SDL_MinimizeWindow(state->sdl);
+        platform::SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
+    case SW_MAXIMIZE: {
+        state->visible = true;
+        if (!state->zoomed) state->restoreRect = state->rect;
+        state->zoomed = true;
+        state->iconic = false;
+        if (state->sdl) SDL_ShowWindow(state->sdl);
+        const RECT work = GetWorkArea(POINT{state->rect.left, state->rect.top});
+        CWindowState::ApplyRect(*state, work, true);
+        break;
+    }
+    case SW_RESTORE:
+        state->visible = true;
+        state->iconic = false;
+        if (state->sdl) {
+            SDL_RestoreWindow(state->sdl);
+            SDL_ShowWindow(state->sdl);
+        }
+        if (state->zoomed) {
+            state->zoomed = false;
+            CWindowState::ApplyRect(*state, state->restoreRect, true);
+        }
+        break;
+    default:
+        state->visible = true;
+        if (state->sdl) {
+            SDL_ShowWindow(state->sdl);
+            if (command != SW_SHOWNOACTIVATE && !(state->exStyle & WS_EX_NOACTIVATE)) SDL_RaiseWindow(state->sdl);
+        }
+        if (command != SW_SHOWNOACTIVATE && !(state->exStyle & WS_EX_NOACTIVATE)) SetFocus(hwnd);
+        break;
+    }
+    if (state->visible != wasVisible) {
+        platform::SendMessage(hwnd, WM_SHOWWINDOW, state->visible ? 1 : 0, 0);
+        if (state->visible) platform::PostMessage(hwnd, WM_PAINT, 0, 0);
+    }
+    return wasVisible;
+}
+
+bool CWindowSystem::IsWindowVisible(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state && state->visible;
+}
+
+bool CWindowSystem::SetWindowPos(HWND hwnd, int x, int y, int width, int height, UINT flags)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state) return false;
+    RECT r = state->rect;
+    if (!(flags & SWP_NOMOVE)) OffsetRect(r, x - r.left, y - r.top);
+    if (!(flags & SWP_NOSIZE)) {
+        r.right = r.left + std::max(1, width);
+        r.bottom = r.top + std::max(1, height);
+    }
+    CWindowState::ApplyRect(*state, r, true);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    return true;
+}
+
+RECT CWindowSystem::GetWindowRect(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state ? state->rect : RECT{};
+}
+
+RECT CWindowSystem::GetClientRect(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state ? RECT{0, 0, state->rect.Width(), state->rect.Height()} : RECT{};
+}
+
+bool CWindowSystem::EnableWindow(HWND hwnd, bool enable)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state) return false;
+    const bool wasDisabled = !state->enabled;
+    state->enabled = enable;
+    return wasDisabled;
+}
+
+bool CWindowSystem::IsWindowEnabled(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state && state->enabled;
+}
+
+void CWindowSystem::SetWindowText(HWND hwnd, const std::wstring& text)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state) return;
+    state->title = text;
+    if (state->sdl) SDL_SetWindowTitle(state->sdl, TextUtf::ToUtf8(text).c_str());
+}
+
+std::wstring CWindowSystem::GetWindowText(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state ? state->title : std::wstring();
+}
+
+DWORD CWindowSystem::GetStyle(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state ? state->style | (state->visible ? WS_VISIBLE : 0) : 0;
+}
+
+void CWindowSystem::SetStyle(HWND hwnd, DWORD style)
+{
+    if (WindowState* state = CWindowState::Find(hwnd)) state->style = style & ~WS_VISIBLE;
+}
+
+DWORD CWindowSystem::GetExStyle(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state ? state->exStyle : 0;
+}
+
+HWND CWindowSystem::GetOwner(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state ? state->owner : nullptr;
+}
+
+bool CWindowSystem::IsZoomed(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state && state->zoomed;
+}
+
+bool CWindowSystem::IsIconic(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    return state && state->iconic;
+}
+
+RECT CWindowSystem::GetWorkArea(POINT point)
+{
+    if (!g_display) return RECT{0, 0, 1280, 1024};
+    SDL_Point p{point.x, point.y};
+    int display = 0;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&p, &bounds)) display = i;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return RECT{0, 0, 1280, 1024};
+    return RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+}
+
+void CWindowSystem::SetCapture(HWND hwnd)
+{
+    CWindowState::Capture() = hwnd;
+    if (g_display) SDL_CaptureMouse(SDL_TRUE);
+}
+
+void CWindowSystem::ReleaseCapture()
+{
+    CWindowState::Capture() = nullptr;
+    if (g_display && !CWindowState::Drag().hwnd) SDL_CaptureMouse(SDL_FALSE);
+}
+
+HWND CWindowSystem::GetCapture() { return CWindowState::Capture(); }
+
+void CWindowSystem::SetFocus(HWND hwnd)
+{
+    HWND old = CWindowState::Focus();
+    if (old == hwnd) return;
+    CWindowState::Focus() = hwnd;
+    if (old && CWindowState::Find(old)) platform::SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd) {
+        WindowState* state = CWindowState::Find(hwnd);
+        if (state && state->sdl) SDL_SetWindowInputFocus(state->sdl);
+        platform::SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    }
+}
+
+HWND CWindowSystem::GetFocus() { return CWindowState::Focus(); }
+
+POINT CWindowSystem::GetCursorPos()
+{
+    if (!g_display) return g_offscreenCursor;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+void CWindowSystem::SetCursorPosOffscreen(POINT screen) { g_offscreenCursor = screen; }
+
+HWND CWindowSystem::WindowFromPoint(POINT screen)
+{
+    HWND found = nullptr;
+    // Later windows are above earlier ones; the focused window above all.
+    for (auto& [hwnd, state] : CWindowState::Windows())
+        if (state.visible && PtInRect(state.rect, screen)) found = hwnd;
+    HWND focus = CWindowState::Focus();
+    if (WindowState* f = CWindowState::Find(focus); f && f->visible && PtInRect(f->rect, screen)) {
+        // Topmost floating windows stay above the focused one.
+        if (!found || !(CWindowState::Find(found)->exStyle & WS_EX_TOPMOST)) found = focus;
+    }
+    return found;
+}
+
+void CWindowSystem::SetCursor(HCURSOR cursor)
+{
+    if (!g_display) return;
+    static std::map<HCURSOR, SDL_Cursor*> cursors;
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (cursor) {
+    case IDC_HAND: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case IDC_IBEAM: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case IDC_WAIT: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case IDC_SIZEWE: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    case IDC_SIZENS: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case IDC_SIZENWSE: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    case IDC_SIZENESW: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+    default: break;
+    }
+    SDL_Cursor*& c = cursors[cursor];
+    if (!c) c = SDL_CreateSystemCursor(id);
+    if (c && SDL_GetCursor() != c) SDL_SetCursor(c);
+}
+
+bool CWindowSystem::IsShiftDown()
+{
+    return g_display && (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+POINT CWindowSystem::ScreenToClient(HWND hwnd, POINT screen)
+{
+    const RECT r = GetWindowRect(hwnd);
+    return POINT{screen.x - r.left, screen.y - r.top};
+}
+
+void CWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const RECT& dirty)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state || !state->sdl || !surface || !state->visible) return;
+    SDL_Surface* target = SDL_GetWindowSurface(state->sdl);
+    if (!target) return;
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(surface), width, height, 32,
+                                                             cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+    if (!source) return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    RECT clipped;
+    if (IntersectRect(clipped, dirty, RECT{0, 0, std::min(width, target->w), std::min(height, target->h)})) {
+        SDL_Rect area{clipped.left, clipped.top, clipped.Width(), clipped.Height()};
+        SDL_Rect to = area;
+        SDL_BlitSurface(source, &area, target, &to);
+        SDL_UpdateWindowSurfaceRects(state->sdl, &area, 1);
+    }
+    SDL_FreeSurface(source);
+}
+
+void CWindowSystem::BeginNcDrag(HWND hwnd, int hitCode)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state || hitCode < HTCAPTION || hitCode > HTBOTTOMRIGHT || (hitCode > HTCAPTION && hitCode < HTLEFT)) return;
+    if (state->zoomed && hitCode != HTCAPTION) return;
+    NcDrag& drag = CWindowState::Drag();
+    drag.hwnd = hwnd;
+    drag.hitCode = hitCode;
+    drag.startMouse = GetCursorPos();
+    drag.startRect = state->rect;
+    if (g_display) SDL_CaptureMouse(SDL_TRUE);
+}
+
+bool CWindowSystem::NcDragActive() { return CWindowState::Drag().hwnd != nullptr; }
+
+void CWindowSystem::SetMessageHook(HWND owner, MessageHook hook) { Hooks()[owner] = std::move(hook); }
+
+void CWindowSystem::ClearMessageHook(HWND owner) { Hooks().erase(owner); }
+
+void CWindowSystem::DeliverInput(platform::MSG msg)
+{
+    const auto hooks = Hooks();
+    for (const auto& [owner, hook] : hooks)
+        if (hook && !hook(msg)) return;
+    if (msg.hwnd) platform::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+} // namespace miniwnd

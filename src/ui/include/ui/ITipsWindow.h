@@ -1,0 +1,26 @@
+#pragma once
+// The tooltip of a host window. The popup tips window implements it; a host
+// window asks the factory installed here for one when it is created.
+
+#include "ui/UiTypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace miniskin {
+
+class CVirSkinWnd;
+
+class ITipsWindow {
+public:
+    virtual ~ITipsWindow() = default;
+    virtual void ShowTip(const std::wstring& text) = 0;
+    virtual void HideTip() = 0;
+
+    using Factory = std::function<std::unique_ptr<ITipsWindow>(CVirSkinWnd* owner)>;
+    static void SetFactory(Factory factory);
+    static std::unique_ptr<ITipsWindow> CreateFor(CVirSkinWnd* owner);
+};
+
+} // namespace miniskin
