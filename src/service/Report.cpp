@@ -259,8 +259,11 @@ void CReport::NetCallback(basic_net::NetCallbackType type, void* info, void* par
 
     const bool bReportOk = HandleResponse(static_cast<const basic_net::NetFinishInfo*>(info));
     if (callback && bReportOk) {
-        if (!RemoveByRid(TextOf(callback->item, "rid")))
+        const std::string rid = TextOf(callback->item, "rid");
+        if (!RemoveByRid(rid))
             SVLOG("report net response delete pData");
+        if (m_listener)
+            m_listener(rid, true);
     } else if (callback) {
         SVLOG("report net response bReportOk:%d", 0);
         unsigned int trycount = 0;
@@ -270,6 +273,8 @@ void CReport::NetCallback(basic_net::NetCallbackType type, void* info, void* par
         if (trycount >= kMaxSends) {
             SVLOG("report net response remove rid:%s", rid.c_str());
             RemoveByRid(rid);
+            if (m_listener)
+                m_listener(rid, false);
         } else {
             AddReportData(callback->item);
             // Keeps the raised try count on disk, so restarts do not reset it.
@@ -401,7 +406,7 @@ bool InitReport(const std::string& url)
 }
 
 bool ReportEvent(int cmdid, const jsondata::Data& result, const std::wstring& version, const std::wstring& supply,
-                 const std::wstring& coverSupply)
+                 const std::wstring& coverSupply, std::string* ridOut)
 {
     CReport& report = CReport::Instance();
     jsondata::Data header;
@@ -412,7 +417,10 @@ bool ReportEvent(int cmdid, const jsondata::Data& result, const std::wstring& ve
     item.Set("content/result", result);
     const std::string now = LocalTimeText();
     item.Set("rdate", now.substr(0, now.find(' ')));
-    item.Set("rid", report.MakeRid());
+    const std::string rid = report.MakeRid();
+    item.Set("rid", rid);
+    if (ridOut)
+        *ridOut = rid;
     return report.AddReportData(item);
 }
 

@@ -18,6 +18,7 @@
 #include "support/jsondata/Data.h"
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -58,6 +59,9 @@ public:
     const std::string& FilePath() const { return m_file; }
     // Shortens the tick (tests); the program keeps kTickMs.
     void SetTickInterval(platform::UINT ms) { m_tickMs = ms; }
+    // Told when an item leaves the queue: accepted, or dropped after its last send.
+    using OutcomeListener = std::function<void(const std::string& rid, bool accepted)>;
+    void SetOutcomeListener(OutcomeListener listener) { m_listener = std::move(listener); }
 
 private:
     struct CallbackParam {
@@ -89,14 +93,16 @@ private:
     platform::UINT_PTR m_timerId = 0;
     platform::UINT m_tickMs = kTickMs;
     unsigned long long m_lastRidTime = 0;
+    OutcomeListener m_listener;
 };
 
 // Computes the report file path (<temp>/seravon.rt0000) and the URL (the given
 // one, else the service's /v1/report) and creates the singleton's state.
 bool InitReport(const std::string& url);
-// Builds an item for cmdid with its result map and queues it.
+// Builds an item for cmdid with its result map and queues it; ridOut receives its rid.
 bool ReportEvent(int cmdid, const jsondata::Data& result, const std::wstring& version = L"",
-                 const std::wstring& supply = L"", const std::wstring& coverSupply = L"");
+                 const std::wstring& supply = L"", const std::wstring& coverSupply = L"",
+                 std::string* ridOut = nullptr);
 // Shuts the singleton down.
 void UnintReport();
 
