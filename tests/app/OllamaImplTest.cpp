@@ -1,5 +1,6 @@
 #include "app/OllamaImpl.h"
 
+#include "fixtures/ollama/StandInLock.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
@@ -207,6 +208,7 @@ TEST_F(OllamaImplTest, PresenceIsFalseWhenNothingListensOrNothingAnswers)
 
 TEST_F(OllamaImplTest, StartEndsTheOldRuntimeAndLeavesOneServingTheModelFolder)
 {
+    StandInLock lock;
     // The start ends the first "ollama" process it finds; with a foreign one
     // running, which one ends is not ours to check.
     if (!platform::FindProcessesByName("ollama").empty())
