@@ -41,6 +41,10 @@ CHttpClient::CHttpClient(CNetManager* manager)
 CHttpClient::~CHttpClient()
 {
     Stop();
+    if (m_windowLink) {
+        std::lock_guard<std::recursive_mutex> guard(m_windowLink->lock);
+        m_windowLink->client = nullptr;
+    }
     if (m_hWnd)
         platform::DestroyWindow(m_hWnd);
     Reset();
@@ -355,11 +359,17 @@ void CHttpClient::EnsureWindow()
     platform::DWORD thread = platform::GetCurrentThreadId();
     if (m_hWnd && m_windowThread == thread)
         return;
-    if (m_hWnd)
+    if (m_hWnd) {
+        std::lock_guard<std::recursive_mutex> guard(m_windowLink->lock);
+        m_windowLink->client = nullptr;
         platform::DestroyWindow(m_hWnd);
+    }
+    m_windowLink = std::make_shared<WindowLink>();
+    m_windowLink->client = this;
     m_hWnd = platform::CreateWindowHandle(
-        [this](platform::HWND, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM) {
-            return WindowProc(msg, wParam);
+        [link = m_windowLink](platform::HWND, platform::UINT msg, platform::WPARAM wParam, platform::LPARAM) {
+            std::lock_guard<std::recursive_mutex> guard(link->lock);
+            return link->client ? link->client->WindowProc(msg, wParam) : 0;
         });
     m_windowThread = thread;
 }

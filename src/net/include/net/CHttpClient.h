@@ -27,6 +27,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -81,6 +82,13 @@ private:
     struct FormData {
         std::string name;
         std::string data;
+    };
+    // What the hidden window's procedure reaches the client through. The client
+    // cuts the link when it dies, so a message still queued for a window that
+    // could not be destroyed (another thread owns it) finds no client.
+    struct WindowLink {
+        std::recursive_mutex lock;
+        CHttpClient* client = nullptr;
     };
     struct SegmentState {
         CURL* easy = nullptr;
@@ -140,6 +148,7 @@ private:
     std::vector<FormData> m_formData;
     curl_mime* m_mime = nullptr;
     platform::HWND m_hWnd = nullptr;
+    std::shared_ptr<WindowLink> m_windowLink;
     platform::DWORD m_windowThread = 0;
     NetFinishInfo m_finish;
     std::mutex m_progressLock;      // guards m_progress between worker and caller

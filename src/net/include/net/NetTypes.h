@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// POSIX's <unistd.h> defines R_OK (the read flag of access()) as a macro, which
+// would turn basic_net::R_OK below into "basic_net::4". Include it first, so its
+// guard keeps it from coming back, and drop the macro: code that includes this
+// header and calls access() passes 4 for read permission.
+#include <unistd.h>
+#undef R_OK
+
 namespace basic_net {
 
 class IHttpClient;
