@@ -131,6 +131,12 @@ protected:
         return damaged;
     }
 
+    // A 7z placed beside the test program is found before anything on PATH.
+    static bool ToolBesideTheProgram()
+    {
+        return fs::exists(util::WideToMultiByte(util::GetAppDir(), util::CP_UTF8) + "7z");
+    }
+
     // Puts a stand-in "7z" first on PATH for the cases that need a tool's exact
     // output or exit code.
     void UseFakeTool(const std::string& script)
@@ -258,6 +264,8 @@ TEST_F(ExactImplTest, MissingArchiveStartsNothing)
 
 TEST_F(ExactImplTest, ToolThatCannotBeFoundStillEndsInAFailureResult)
 {
+    if (ToolBesideTheProgram())
+        GTEST_SKIP() << "a 7z beside the program hides the one on PATH";
     fs::path archive = MakeArchive("plain.7z");
     fs::create_directories(m_root / "empty");
     setenv("PATH", (m_root / "empty").c_str(), 1);
@@ -295,6 +303,8 @@ TEST_F(ExactImplTest, QuoteInAPathIsRefusedInsteadOfBreakingOutOfItsArgument)
 
 TEST_F(ExactImplTest, ToolGetsTheDocumentedArgumentsAndRunsBesideTheProgram)
 {
+    if (ToolBesideTheProgram())
+        GTEST_SKIP() << "a 7z beside the program hides the one on PATH";
     fs::path seen = m_root / "seen";
     UseFakeTool("pwd > '" + seen.string() + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + seen.string()
                 + "'; done\n");
@@ -312,6 +322,8 @@ TEST_F(ExactImplTest, ToolGetsTheDocumentedArgumentsAndRunsBesideTheProgram)
 
 TEST_F(ExactImplTest, ExitCodeAloneDecidesTheResult)
 {
+    if (ToolBesideTheProgram())
+        GTEST_SKIP() << "a 7z beside the program hides the one on PATH";
     struct Case {
         const char* name;
         std::string script;
@@ -338,6 +350,8 @@ TEST_F(ExactImplTest, ExitCodeAloneDecidesTheResult)
 
 TEST_F(ExactImplTest, RunningToolEndsWithItsJob)
 {
+    if (ToolBesideTheProgram())
+        GTEST_SKIP() << "a 7z beside the program hides the one on PATH";
     UseFakeTool("printf '  3%%'\nexec sleep 300\n");
     fs::path archive = m_root / "a.7z";
     WriteFile(archive, "x");
