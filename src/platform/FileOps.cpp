@@ -8,7 +8,7 @@
 
 namespace platform::fileops {
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& out, std::string& error)
+ReadStatus ReadWholeFile(const std::string& path, std::string& out, std::string& error, size_t maxSize)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -31,6 +31,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& out, std::string&
         if (got == 0)
             break;
         data.append(buffer, static_cast<size_t>(got));
+        if (data.size() > maxSize) {
+            error = "larger than " + std::to_string(maxSize) + " bytes";
+            close(fd);
+            return ReadStatus::Failed;
+        }
     }
     close(fd);
     out = std::move(data);

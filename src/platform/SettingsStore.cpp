@@ -19,6 +19,10 @@ namespace platform {
 
 namespace {
 
+// Far beyond any real hive; a larger file is refused rather than loaded, and
+// left where it is.
+constexpr size_t kMaxHiveBytes = 16u << 20;
+
 const char* HiveFileName(HKEY root)
 {
     if (root == HKEY_CURRENT_USER)
@@ -87,7 +91,7 @@ std::string SettingsStore::HivePath(HKEY root)
 SettingsStore::Load SettingsStore::LoadFile(std::shared_ptr<const RegistryHive>& hive, std::string& why) const
 {
     std::string data;
-    switch (fileops::ReadWholeFile(m_path, data, why)) {
+    switch (fileops::ReadWholeFile(m_path, data, why, kMaxHiveBytes)) {
     case fileops::ReadStatus::Missing:
         hive = std::make_shared<const RegistryHive>();
         return Load::Ok;

@@ -338,6 +338,18 @@ TEST(SettingsFailureTest, UnreachableHivesGiveFalseAndLeaveFilesAlone)
         EXPECT_FALSE(Settings::KeyExists(HKEY_CURRENT_USER, L""));
         EXPECT_TRUE(std::filesystem::is_directory(folder / "dir/HKCU.reg"));
     }
+    // A hive far larger than any real one is refused, not loaded and not replaced.
+    std::filesystem::create_directories(folder / "big");
+    {
+        ScopedEnv registry("SVASSISTANT_REGISTRY", folder / "big");
+        WriteFile(folder / "big/HKCU.reg", "[Software]\n");
+        std::filesystem::resize_file(folder / "big/HKCU.reg", 17u << 20);
+        EXPECT_FALSE(Settings::KeyExists(HKEY_CURRENT_USER, L"Software"));
+        EXPECT_FALSE(Settings::SetValue(HKEY_CURRENT_USER, kKey, L"v", RegValue::Dword(1)));
+        EXPECT_EQ(std::filesystem::file_size(folder / "big/HKCU.reg"), 17u << 20);
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "big"))
+            EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << "not damaged, only large";
+    }
     // A read-only folder holding a good hive: reads work, writes fail.
     std::filesystem::create_directories(folder / "ro");
     {
