@@ -83,6 +83,8 @@ LRESULT BaseWND::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_NCLBUTTONDOWN:
+        // A press on the frame activates the window, as any press does.
+        if (!(CWindowSystem::GetExStyle(m_hwnd) & WS_EX_NOACTIVATE)) CWindowSystem::SetFocus(m_hwnd);
         CWindowSystem::BeginNcDrag(m_hwnd, int(wParam));
         return 0;
     case WM_MOUSEACTIVATE:

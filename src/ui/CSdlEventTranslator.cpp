@@ -192,7 +192,7 @@ void CSdlEventTranslator::Translate(const SDL_Event& event)
     switch (event.type) {
     case SDL_MOUSEMOTION: {
         if (CWindowSystem::NcDragActive()) {
-            CWindowState::FollowDrag(GlobalMouse());
+            CWindowSystem::FollowNcDrag(GlobalMouse());
             break;
         }
         WPARAM keys = (event.motion.state & SDL_BUTTON_LMASK ? MK_LBUTTON : 0) | (event.motion.state & SDL_BUTTON_RMASK ? MK_RBUTTON : 0);

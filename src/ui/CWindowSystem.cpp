@@ -452,6 +452,13 @@ void CWindowSystem::BeginNcDrag(HWND hwnd, int hitCode)
 
 bool CWindowSystem::NcDragActive() { return CWindowState::Drag().hwnd != nullptr; }
 
+void CWindowSystem::FollowNcDrag(POINT screenPoint)
+{
+    if (NcDragActive()) CWindowState::FollowDrag(screenPoint);
+}
+
+void CWindowSystem::EndNcDrag() { CWindowState::EndDrag(); }
+
 void CWindowSystem::SetMessageHook(HWND owner, MessageHook hook) { Hooks()[owner] = std::move(hook); }
 
 void CWindowSystem::ClearMessageHook(HWND owner) { Hooks().erase(owner); }

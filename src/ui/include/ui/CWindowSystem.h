@@ -104,6 +104,10 @@ public:
     // mouse until the left button is released.
     static void BeginNcDrag(HWND hwnd, int hitCode);
     static bool NcDragActive();
+    // Follows the mouse at screenPoint (the SDL translation calls it on every
+    // motion while a drag runs) and ends the drag.
+    static void FollowNcDrag(POINT screenPoint);
+    static void EndNcDrag();
 
     // A filter that sees every translated message before it is posted; it may
     // change the message or return false to drop it (floating windows).
