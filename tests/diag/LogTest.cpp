@@ -61,6 +61,21 @@ std::string MessageOf(const std::string& line)
     return separator == std::string::npos ? std::string() : line.substr(separator + 2);
 }
 
+// Reads "<word> <who> line <index> [<payload>]" (std::regex would recurse once
+// per payload character and overflow the stack on long lines).
+bool ParseNumberedMessage(const std::string& message, const std::string& word, int& who, int& index,
+                          std::string& payload)
+{
+    const std::string format = word + " %d line %d [";
+    int consumed = 0;
+    if (std::sscanf(message.c_str(), (format + "%n").c_str(), &who, &index, &consumed) != 2 || consumed == 0)
+        return false;
+    if (message.back() != ']')
+        return false;
+    payload = message.substr(static_cast<size_t>(consumed), message.size() - static_cast<size_t>(consumed) - 1);
+    return true;
+}
+
 } // namespace
 
 TEST(LogNames, SourceShortName)
@@ -320,24 +335,61 @@ TEST(LogConcurrency, ManyThreadsEveryLineWholeAndInOrderPerThread)
     });
     ASSERT_EQ(status, 0);
 
-    const std::regex shape(R"(thread (\d+) line (\d+) \[([a-z]*)\])");
     const auto check = [&](const std::vector<std::string>& lines, const char* device) {
         SCOPED_TRACE(device);
         ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLinesPerThread));
         std::map<int, int> nextLine;
         for (const std::string& line : lines) {
-            std::smatch match;
-            const std::string message = MessageOf(line);
-            ASSERT_TRUE(std::regex_match(message, match, shape)) << line.substr(0, 120);
-            const int t = std::stoi(match[1]);
-            const int i = std::stoi(match[2]);
+            int t = 0;
+            int i = 0;
+            std::string payload;
+            ASSERT_TRUE(ParseNumberedMessage(MessageOf(line), "thread", t, i, payload)) << line.substr(0, 120);
             EXPECT_EQ(i, nextLine[t]++) << "thread " << t;
-            const std::string payload = match[3];
             EXPECT_EQ(payload, std::string(static_cast<size_t>((i * 977) % 9000), static_cast<char>('a' + t)));
         }
     };
     check(FileLines(sandbox), "file");
     check(received, "viewer");
+}
+
+// Several programs append to the same daily file; lines longer than any
+// stdio buffer must still never interleave.
+TEST(LogConcurrency, ProcessesSharingTheDailyFileKeepEveryLineWhole)
+{
+    constexpr int kProcesses = 4;
+    constexpr int kLinesPerProcess = 300;
+    LogSandbox sandbox;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        if (child == 0) {
+            sandbox.applyEnvironment();
+            StoreSwitches(kBothOn);
+            for (int i = 0; i < kLinesPerProcess; ++i) {
+                const std::string payload(static_cast<size_t>((i * 4099) % 40000), static_cast<char>('a' + p));
+                SVLOG("process %d line %d [%s]", p, i, payload.c_str());
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const std::vector<std::string> lines = FileLines(sandbox);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kProcesses * kLinesPerProcess));
+    std::map<int, int> nextLine;
+    for (const std::string& line : lines) {
+        int p = 0;
+        int i = 0;
+        std::string payload;
+        ASSERT_TRUE(ParseNumberedMessage(MessageOf(line), "process", p, i, payload)) << line.substr(0, 120);
+        EXPECT_EQ(i, nextLine[p]++) << "process " << p;
+        EXPECT_EQ(payload, std::string(static_cast<size_t>((i * 4099) % 40000), static_cast<char>('a' + p)));
+    }
 }
 
 TEST(LogViewer, DatagramIsTheLineWithoutNulOrLineBreak)
