@@ -61,8 +61,9 @@ bool DestroyWindow(HWND hwnd)
     if (!Registry().BeginDestroy(hwnd, GetCurrentThreadId()))
         return false;
     EventLoop& loop = EventLoop::Current();
+    // WM_DESTROY is the last message the procedure gets: owners free the
+    // object behind the procedure there.
     EventLoop::CallProcedure(hwnd, WM_DESTROY, 0, 0);
-    EventLoop::CallProcedure(hwnd, WM_NCDESTROY, 0, 0);
     // After the procedure's last word, so timers and posts it made on the way
     // out go too. The loop forgets the window first: from then on posts from
     // other threads fail instead of queueing for a window that is gone.

@@ -75,8 +75,8 @@ DWORD GetCurrentThreadId();
 // Sends WM_CREATE (lParam 0) before returning; a procedure that answers -1
 // refuses the window, which is then destroyed, and null is returned.
 HWND CreateWindowHandle(WNDPROC proc);
-// Sends WM_DESTROY and WM_NCDESTROY, kills the window's timers, drops its
-// queued messages and frees the handle. Only the owning thread may destroy a
+// Sends WM_DESTROY (the last message the procedure gets), kills the window's
+// timers, drops its queued messages and frees the handle. Only the owning thread may destroy a
 // window; false for another thread's window, an unknown handle or a window
 // already being destroyed.
 bool DestroyWindow(HWND hwnd);
