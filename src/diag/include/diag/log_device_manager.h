@@ -49,8 +49,8 @@ public:
     void write(const char* line, uint32_t length) override;
 
     // Composes a line into `buffer` of `capacity` bytes (NUL included), cut to
-    // fit, and returns the length written. The line limit is the message
-    // length + 255 characters, so pass at least that + 1.
+    // fit, and returns the length really written. A line holds at most the
+    // message length + 255 characters, so callers pass that + 1 as capacity.
     static size_t compose_line(char* buffer, size_t capacity, const line_stamp& stamp, const char* moduleName,
                                const char* sourceShortName, const char* message);
     static line_stamp stamp_now();
