@@ -236,6 +236,9 @@ int CHttpClient::Request(const char* url, INetUserCallback* callback, void* user
     m_expected = -2;
     m_curlTotal = 0;
     m_bCompletionScheduled = false;
+    m_bMainPaused = false;
+    m_bMainMustCarry = false;
+    m_bFinishing = false;
     m_finish = NetFinishInfo{};
     {
         std::lock_guard<std::mutex> guard(m_progressLock);
@@ -554,6 +557,12 @@ void CHttpClient::OnData(size_t index, NetDataInfo* info)
     }
     if (index == 0 && m_nSegments >= 2 && m_expected == -2)
         PlanSegments();
+    if (index == 0 && m_segments.RangeDone(0) && !m_bMainMustCarry) {
+        // libcurl keeps this chunk and hands it over again when resumed.
+        m_bMainPaused = true;
+        info->result = CURL_WRITEFUNC_PAUSE;
+        return;
+    }
     int64_t offset = m_segments.WriteOffset(index);
     bool stored = m_saveFile.IsSet() ? m_saveFile.Write(offset, info->data, info->size)
                                      : StoreInMemory(offset, info->data, info->size);
@@ -602,6 +611,18 @@ void CHttpClient::StartSegments()
             m_pNetMgr->RemoveHandle(main, R_FAIL);
             return;
         }
+    }
+}
+
+void CHttpClient::LetMainCarryOn()
+{
+    if (m_bMainMustCarry)
+        return;
+    m_bMainMustCarry = true;
+    SVLOG("a ranged transfer ended short, the main transfer carries the rest");
+    if (m_bMainPaused) {
+        m_bMainPaused = false;
+        curl_easy_pause(m_handles[0].easy, CURLPAUSE_CONT);
     }
 }
 
@@ -657,8 +678,11 @@ void CHttpClient::OnFinish(size_t index, const NetFinishInfo* info)
     if (index > 0) {
         m_handles[index].ended = true;
         --m_nRunning;
+        if (!m_bFinishing && !m_segments.RangeDone(index))
+            LetMainCarryOn();
         return;
     }
+    m_bFinishing = true;
     for (size_t i = 1; i < m_handles.size(); ++i)
         m_pNetMgr->RemoveHandle(m_handles[i].easy, R_CANCELED);
 

@@ -291,6 +291,8 @@ size_t CNetManager::WriteAdapter(char* data, size_t size, size_t count, void* co
     auto* ctx = static_cast<HandleContext*>(context);
     NetDataInfo record{data, size * count, static_cast<int64_t>(size * count)};
     ctx->target->OnEvent(NET_DATA, &record, ParamOf(ctx->param));
+    if (record.result == CURL_WRITEFUNC_PAUSE)
+        return CURL_WRITEFUNC_PAUSE;
     return record.result < 0 ? 0 : static_cast<size_t>(record.result);
 }
 

@@ -27,7 +27,8 @@ void CSegmentMan::Split(int64_t total, uint32_t count)
     Segment& main = m_segments[0];
     main.length = size;
     // The main transfer may already be past its new range; only its own range counts.
-    m_counted = std::min(main.received, size);
+    main.counted = std::min(main.received, size);
+    m_counted = main.counted;
     for (uint32_t i = 1; i < count; ++i) {
         Segment segment;
         segment.start = static_cast<int64_t>(i) * size;
@@ -48,6 +49,7 @@ int64_t CSegmentMan::AddChunk(size_t index, int64_t len)
     }
     segment.offset += len;
     segment.received += len;
+    segment.counted += counted;
     m_counted += counted;
     return counted;
 }

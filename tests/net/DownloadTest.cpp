@@ -235,3 +235,27 @@ TEST_F(DownloadTest, ProgressComesAtMostOncePerSecondOnTheRequestingThread)
         previous = out.progress[i].now;
     }
 }
+
+// The main transfer stops at the end of its own range while the ranged transfer
+// is sound, so the body does not travel twice. When the ranged transfer then
+// breaks off, the main transfer resumes and completes the file by itself.
+TEST_F(DownloadTest, MainTransferWaitsAtItsRangeAndCarriesOnWhenARangeBreaks)
+{
+    const uint64_t size = 64 << 20;
+    std::string path = "/data/" + std::to_string(size);
+    // The ranged response trickles 16 KiB every 20 ms and breaks after 512 KiB.
+    nettest::Outcome out = Download(m_server.Url(path + "?rpace=20&rdrop=524288"), 2);
+    EXPECT_EQ(out.finish.ret_code, R_OK);
+    EXPECT_EQ(out.finish.size, size);
+    EXPECT_EQ(nettest::FirstPatternMismatch(m_target, size), -1);
+
+    nettest::SeenRequest main, ranged;
+    for (const nettest::SeenRequest& request : m_server.Requests())
+        (request.range.empty() ? main : ranged) = request;
+    ASSERT_EQ(ranged.range, "bytes=33554432-");
+    EXPECT_EQ(ranged.bytesSent, 524288);
+    // 64 MiB cannot hide in socket buffers: had the main transfer not waited, it
+    // would have ended long before the ranged one broke off.
+    EXPECT_GT(main.endOrder, ranged.endOrder);
+    EXPECT_EQ(main.bytesSent, static_cast<int64_t>(size));
+}

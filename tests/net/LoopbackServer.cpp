@@ -6,6 +6,7 @@
 #include <cryptopp/gzip.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@ struct Options {
     int64_t dropAfter = -1;
     int64_t stallAfter = -1;
     int paceMs = 0;
+    int64_t rangedDropAfter = -1;  // the same, for ranged responses only
+    int rangedPaceMs = 0;
 };
 
 Options OptionsOf(const httplib::Request& req)
@@ -84,6 +87,10 @@ Options OptionsOf(const httplib::Request& req)
         options.dropAfter = std::stoll(req.get_param_value("drop"));
     if (req.has_param("pace"))
         options.paceMs = std::stoi(req.get_param_value("pace"));
+    if (req.has_param("rdrop"))
+        options.rangedDropAfter = std::stoll(req.get_param_value("rdrop"));
+    if (req.has_param("rpace"))
+        options.rangedPaceMs = std::stoi(req.get_param_value("rpace"));
     if (req.has_param("stall"))
         options.stallAfter = std::stoll(req.get_param_value("stall"));
     return options;
@@ -98,11 +105,15 @@ std::string Gzip(const std::string& data)
 
 } // namespace
 
+// The pre-routing handler and the route run on the same server thread.
+thread_local size_t t_requestIndex = 0;
+
 struct LoopbackServer::Impl {
     httplib::Server server;
     std::thread thread;
     mutable std::mutex lock;
     std::vector<SeenRequest> seen;
+    int ended = 0;
     std::string filePath;
     std::atomic<bool> stopping{false};
     std::mutex stallLock;
@@ -112,13 +123,16 @@ struct LoopbackServer::Impl {
     std::function<std::string(uint64_t, size_t)> SourceOf(const std::string& path)
     {
         if (path == "/file") {
-            std::string file = filePath;
-            return [file](uint64_t offset, size_t length) {
+            // One descriptor per response, closed with the last copy of the reader.
+            auto fd = std::shared_ptr<int>(new int(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC)), [](int* p) {
+                if (*p >= 0)
+                    ::close(*p);
+                delete p;
+            });
+            return [fd](uint64_t offset, size_t length) {
                 std::string bytes(length, '\0');
-                std::ifstream in(file, std::ios::binary);
-                in.seekg(static_cast<std::streamoff>(offset));
-                in.read(bytes.data(), static_cast<std::streamsize>(length));
-                bytes.resize(static_cast<size_t>(in.gcount()));
+                ssize_t got = *fd >= 0 ? ::pread(*fd, bytes.data(), length, static_cast<off_t>(offset)) : -1;
+                bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
                 return bytes;
             };
         }
@@ -131,9 +145,26 @@ struct LoopbackServer::Impl {
         stallWake.wait_for(guard, std::chrono::seconds(120), [this] { return stopping.load(); });
     }
 
+    // Records that the response to the request numbered index ended.
+    void NoteEnd(size_t index, int64_t sent)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (index < seen.size()) {
+            seen[index].bytesSent = sent;
+            seen[index].endOrder = ++ended;
+        }
+    }
+
     void ServeBody(const httplib::Request& req, httplib::Response& res, uint64_t size)
     {
         Options options = OptionsOf(req);
+        if (!req.ranges.empty()) {
+            if (options.rangedDropAfter >= 0)
+                options.dropAfter = options.rangedDropAfter;
+            if (options.rangedPaceMs > 0)
+                options.paceMs = options.rangedPaceMs;
+        }
+        size_t index = t_requestIndex;
         auto source = SourceOf(req.path);
         if (options.gzip) {
             res.set_header("Content-Encoding", "gzip");
@@ -175,7 +206,8 @@ struct LoopbackServer::Impl {
                 sink.write(bytes.data(), bytes.size());
                 *sent += static_cast<int64_t>(bytes.size());
                 return true;
-            });
+            },
+            [this, index, sent](bool) { NoteEnd(index, *sent); });
     }
 };
 
@@ -184,6 +216,7 @@ LoopbackServer::LoopbackServer(int port) : m_impl(std::make_unique<Impl>())
     Impl& impl = *m_impl;
     impl.server.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> guard(impl.lock);
+        t_requestIndex = impl.seen.size();
         impl.seen.push_back({req.method, req.path, req.get_header_value("Range")});
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -6,6 +6,7 @@
 //   GET  /file            the file given to ServeFile, same options.
 //        ?norange=1       ranges are ignored: always 200 with the whole body
 //        &drop=<n>        the connection breaks after n bytes of this response's body
+//        &rdrop=<n>, &rpace=<ms>   drop and pace for ranged responses only
 //        &stall=<n>       after n bytes nothing more is sent until the server stops
 //        &pace=<ms>       16 KiB chunks, each after a pause of <ms>
 //        &gzip=1          the whole body gzip-encoded (Content-Encoding: gzip)
@@ -38,6 +39,8 @@ struct SeenRequest {
     std::string method;
     std::string path;
     std::string range;
+    int64_t bytesSent = -1;  // body bytes handed to the socket, once the response ended
+    int endOrder = 0;        // 1 for the first response to end, 2 for the next, ...
 };
 
 class LoopbackServer {

@@ -14,6 +14,9 @@
 // answered with 206 for its own range, otherwise only it ends ("server does not
 // support Range") and the main transfer carries on alone. The request completes
 // when the counted bytes reach the size, or when the main transfer ends.
+// The main transfer pauses once it holds its own range while the ranged ones are
+// sound, so the rest of the body does not travel twice; a ranged transfer that
+// ends short resumes it, and the main transfer then carries the rest itself.
 
 #include "net/CSaveFile.h"
 #include "net/CSegmentMan.h"
@@ -113,6 +116,7 @@ private:
     void OnFinish(size_t index, const NetFinishInfo* info);
     void PlanSegments();
     void StartSegments();
+    void LetMainCarryOn();
     bool SegmentAccepted(size_t index);
     bool StoreInMemory(int64_t offset, const char* data, size_t length);
     void CompleteRecord(NetFinishInfo& record);
@@ -136,6 +140,9 @@ private:
     int64_t m_expected = -2;        // -2: not asked yet; -1: unknown
     int64_t m_curlTotal = 0;
     bool m_bCompletionScheduled = false;
+    bool m_bMainPaused = false;     // worker: main transfer holds its range and waits
+    bool m_bMainMustCarry = false;  // worker: a ranged transfer ended short
+    bool m_bFinishing = false;      // worker: the main transfer's finish is under way
     CTransferMeter m_meter;
     std::string m_cookies;
     uint32_t m_checkFlags;

@@ -28,6 +28,7 @@ public:
         int64_t offset = 0;    // where the next chunk of this segment goes
         int64_t length = -1;   // bytes in the range; -1 open-ended
         int64_t received = 0;  // every byte this segment's transfer delivered
+        int64_t counted = 0;   // the part of received that lies inside the range
     };
 
     CSegmentMan() { Reset(); }
@@ -49,6 +50,11 @@ public:
     std::string RangeText(size_t index) const;
 
     bool IsSplit() const { return m_segments.size() > 1; }
+    // After the split: the segment received its whole range.
+    bool RangeDone(size_t index) const
+    {
+        return IsSplit() && m_segments[index].counted >= m_segments[index].length;
+    }
     bool IsComplete() const { return IsSplit() && m_counted >= m_total; }
     size_t SegmentCount() const { return m_segments.size(); }
     const Segment& At(size_t index) const { return m_segments[index]; }

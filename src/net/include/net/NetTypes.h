@@ -76,7 +76,8 @@ struct NetProgressInfo {
 };
 
 // Bytes handed from the manager to a client. Setting result below size aborts the
-// transfer with a write error.
+// transfer with a write error; CURL_WRITEFUNC_PAUSE holds the chunk until the
+// transfer is resumed (curl_easy_pause) and delivers it again then.
 struct NetDataInfo {
     const char* data = nullptr;
     uint64_t size = 0;
