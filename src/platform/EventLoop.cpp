@@ -346,8 +346,11 @@ DWORD EventLoop::TimeoutUntilNextTimer() const
 void EventLoop::WaitOnce(DWORD timeoutMs)
 {
     // Only the owner replaces m_waiter, so it may read it without the lock.
-    if (m_waiter)
-        m_waiter->Wait(timeoutMs);
+    // The copy keeps the waiter alive should something the backend runs
+    // inside Wait install another one.
+    std::shared_ptr<LoopWaiter> waiter = m_waiter;
+    if (waiter)
+        waiter->Wait(timeoutMs);
 }
 
 void EventLoop::RunHooks(UINT removeFlag, MSG* msg)

@@ -618,6 +618,44 @@ TEST(EventLoopWaiter, ReplacingTheWaiterWhilePostsArriveLosesNothing)
     ASSERT_TRUE(WaitUntil([&] { return received.load() == kPosts; }));
 }
 
+namespace {
+
+// A backend that, while waiting, hands the loop over to another waiter (as a
+// window backend shutting down inside its own event handling might).
+class SelfReplacingWaiter : public LoopWaiter {
+public:
+    explicit SelfReplacingWaiter(bool* alive) : m_alive(alive) { *m_alive = true; }
+    ~SelfReplacingWaiter() override { *m_alive = false; }
+    void Wait(DWORD) override
+    {
+        SetLoopWaiter(nullptr);  // back to the default waiter
+        m_stillHere = *m_alive;  // touches this object after the swap
+    }
+    void Wake() override {}
+    bool m_stillHere = false;
+
+private:
+    bool* m_alive;
+};
+
+} // namespace
+
+TEST(EventLoopWaiter, AWaiterReplacedInsideItsOwnWaitLivesUntilWaitReturns)
+{
+    bool alive = false;
+    std::thread([&] {
+        SetLoopWaiter(std::make_unique<SelfReplacingWaiter>(&alive));
+        PostMessage(nullptr, WM_USER, 0, 0);
+        MSG msg;
+        ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_FALSE(alive);  // released once its Wait was over
+        // The default waiter took over: a post still wakes the loop.
+        PostMessage(nullptr, WM_USER + 1, 0, 0);
+        ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), 1);
+        EXPECT_EQ(msg.message, WM_USER + 1);
+    }).join();
+}
+
 TEST(EventLoopMisc, RegisteredMessageNumbers)
 {
     const UINT info = RegisterWindowMessage("UIskin:VWND_GETINFO");

@@ -121,7 +121,8 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 // and for windows that are gone or belong to another thread.
 LRESULT DispatchMessage(const MSG* msg);
 
-// Runs GetMessage/DispatchMessage until WM_QUIT; returns the quit code.
+// Runs GetMessage/DispatchMessage until WM_QUIT; returns the quit code (-1
+// when GetMessage fails, which only happens once the thread's loop has ended).
 int RunMessageLoop();
 
 // Message hooks (WH_GETMESSAGE): called on the hooking thread with every
