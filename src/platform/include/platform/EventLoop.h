@@ -65,7 +65,8 @@ public:
     virtual void Wake() = 0;
 };
 
-// Replaces the calling thread's waiter (for example by the SDL backend).
+// Replaces the calling thread's waiter (for example by the SDL backend); null
+// puts the default waiter back.
 void SetLoopWaiter(std::unique_ptr<LoopWaiter> waiter);
 
 // The kernel thread id (gettid).
@@ -76,8 +77,8 @@ DWORD GetCurrentThreadId();
 // refuses the window, which is then destroyed, and null is returned.
 HWND CreateWindowHandle(WNDPROC proc);
 // Sends WM_DESTROY (the last message the procedure gets), kills the window's
-// timers, drops its queued messages and frees the handle. Only the owning thread may destroy a
-// window; false for another thread's window, an unknown handle or a window
+// timers, drops its queued messages and frees the handle. Only the owning
+// thread may destroy a window; false for another thread's window, an unknown handle or a window
 // already being destroyed.
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
