@@ -78,8 +78,8 @@ DWORD GetCurrentThreadId();
 HWND CreateWindowHandle(WNDPROC proc);
 // Sends WM_DESTROY (the last message the procedure gets), kills the window's
 // timers, drops its queued messages and frees the handle. Only the owning
-// thread may destroy a window; false for another thread's window, an unknown handle or a window
-// already being destroyed.
+// thread may destroy a window; false for another thread's window, an unknown
+// handle or a window already being destroyed.
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 // 0 for an unknown handle.
