@@ -1,0 +1,278 @@
+// The event reporter against a loopback report endpoint whose answers the test
+// scripts: queue, file, ticks, three sends, outcome, restart.
+
+#include "ServiceProcess.h"
+#include "platform/EventLoop.h"
+#include "service/Envelope.h"
+#include "service/Report.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using service::CReport;
+using svtest::ReadText;
+using svtest::TempFolder;
+using svtest::WriteText;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct IsolatedEnvironment {
+    IsolatedEnvironment()
+    {
+        for (const char* name : {"SVASSISTANT_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
+            const std::string path = m_root.Path() + "/" + name;
+            fs::create_directories(path);
+            ::setenv(name, path.c_str(), 1);
+        }
+    }
+    TempFolder m_root;
+};
+IsolatedEnvironment g_environment;
+
+enum class Answer { Accept, Code1, Status500, NoEnvelope };
+
+// A report endpoint on a free loopback port; answers in the scripted order
+// (the last answer repeats) and keeps every opened body.
+class ReportEndpoint {
+public:
+    explicit ReportEndpoint(std::vector<Answer> script) : m_script(std::move(script))
+    {
+        m_server.Post("/v1/report", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string plain;
+            Json::Value body;
+            if (service::OpenEnvelope(req.body, &plain) == 0)
+                Json::Reader().parse(plain, body);
+            Answer answer;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_bodies.push_back(body);
+                answer = m_script[std::min(m_bodies.size(), m_script.size()) - 1];
+            }
+            Reply(answer, res);
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~ReportEndpoint()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/v1/report"; }
+    std::vector<Json::Value> Bodies()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_bodies;
+    }
+
+private:
+    static void Reply(Answer answer, httplib::Response& res)
+    {
+        std::string sealed;
+        service::SealEnvelope(answer == Answer::Code1 ? "{\"code\": 1}" : "{\"code\": 0}", &sealed);
+        if (answer == Answer::NoEnvelope)
+            sealed = "{\"code\": 0}";
+        res.status = answer == Answer::Status500 ? 500 : 200;
+        res.set_header("Content-Encoding-X", "gzip");
+        res.set_header("Content-Encrypt", "AES");
+        res.set_content(sealed, "application/json");
+    }
+
+    std::vector<Answer> m_script;
+    std::mutex m_lock;
+    std::vector<Json::Value> m_bodies;
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// Runs this thread's message loop until done() holds or 30 s pass.
+bool RunUntil(const std::function<bool()>& done)
+{
+    static std::function<bool()> s_done;
+    static uint64_t s_deadline;
+    s_done = done;
+    s_deadline = platform::GetTickCount64() + 30000;
+    const platform::UINT_PTR poll = platform::SetTimer(nullptr, 0, 20, [](platform::HWND, platform::UINT,
+                                                                         platform::UINT_PTR, platform::DWORD) {
+        if (s_done() || platform::GetTickCount64() > s_deadline)
+            platform::PostQuitMessage(0);
+    });
+    platform::RunMessageLoop();
+    platform::KillTimer(nullptr, poll);
+    return done();
+}
+
+jsondata::Data Event(int cmdid)
+{
+    jsondata::Data item;
+    item.Set("header/pid", std::string("seravon"));
+    item.Set("content/cmdid", cmdid);
+    item.Set("content/result/code", 0);
+    return item;
+}
+
+Json::Value QueueOnDisk(const std::string& path)
+{
+    std::string text;
+    Json::Value list;
+    if (service::OpenEnvelope(ReadText(path), &text) == 0)
+        Json::Reader().parse(text, list);
+    return list;
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CReport> NewReporter(const std::string& url, const std::string& key = service::kEnvelopeKey)
+    {
+        auto report = std::make_unique<CReport>();
+        // Long enough that a loopback answer always comes before the next tick
+        // (an item still in flight at a tick is sent again, by design).
+        report->SetTickInterval(1000);
+        EXPECT_TRUE(report->OnCreate(url, File(), key, service::kEnvelopeIv));
+        report->SetOutcomeListener([this](const std::string& rid, bool accepted) {
+            m_outcomes.emplace_back(rid, accepted);
+        });
+        return report;
+    }
+    std::string File() const { return m_folder / "seravon.rt0000"; }
+
+    TempFolder m_folder;
+    std::vector<std::pair<std::string, bool>> m_outcomes;
+};
+
+} // namespace
+
+TEST_F(ReportTest, NewEventsAreNeverTakenForOneAnotherButARidIsQueuedOnce)
+{
+    ReportEndpoint endpoint({Answer::Accept});
+    auto report = NewReporter(endpoint.Url());
+    // Two events without a rid, offered while nothing has been sent yet.
+    EXPECT_TRUE(report->AddReportData(Event(1)));
+    EXPECT_TRUE(report->AddReportData(Event(2)));
+    jsondata::Data withRid = Event(3);
+    withRid.Set("rid", std::string("fixed-rid"));
+    EXPECT_TRUE(report->AddReportData(withRid));
+    EXPECT_FALSE(report->AddReportData(withRid));
+    EXPECT_EQ(3u, report->QueueSize());
+
+    const Json::Value onDisk = QueueOnDisk(File());
+    ASSERT_EQ(3u, onDisk.size());
+    EXPECT_NE(onDisk[0]["rid"].asString(), onDisk[1]["rid"].asString());
+    EXPECT_FALSE(fs::exists(File() + ".tmp"));
+
+    ASSERT_TRUE(RunUntil([&] { return report->QueueSize() == 0 && report->Outstanding() == 0; }));
+    EXPECT_EQ(3u, m_outcomes.size());
+    EXPECT_FALSE(fs::exists(File()));
+    // One item per tick, in queue order, each carrying a null state and its first try.
+    const auto bodies = endpoint.Bodies();
+    ASSERT_EQ(3u, bodies.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(i + 1, bodies[i]["content"]["cmdid"].asInt());
+        EXPECT_TRUE(bodies[i]["state"].isNull());
+        EXPECT_FALSE(bodies[i].isMember("trycount"));
+        EXPECT_FALSE(bodies[i]["content"]["rtime"].asString().empty());
+    }
+    report->UnintReport();
+}
+
+TEST_F(ReportTest, EveryKindOfRefusalIsRetriedUntilTheThirdSend)
+{
+    for (Answer refusal : {Answer::Code1, Answer::Status500, Answer::NoEnvelope}) {
+        m_outcomes.clear();
+        ReportEndpoint endpoint({refusal});
+        auto report = NewReporter(endpoint.Url());
+        report->AddReportData(Event(2061));
+        ASSERT_TRUE(RunUntil([&] { return !m_outcomes.empty() && report->Outstanding() == 0; }));
+        EXPECT_FALSE(m_outcomes[0].second);
+        const auto bodies = endpoint.Bodies();
+        ASSERT_EQ(3u, bodies.size());
+        // The n-th body carries n - 1 sends so far, and the same rid throughout.
+        EXPECT_FALSE(bodies[0].isMember("trycount"));
+        EXPECT_EQ(1, bodies[1]["trycount"].asInt());
+        EXPECT_EQ(2, bodies[2]["trycount"].asInt());
+        EXPECT_EQ(bodies[0]["rid"], bodies[2]["rid"]);
+        EXPECT_EQ(0u, report->QueueSize());
+        EXPECT_FALSE(fs::exists(File()));
+        report->UnintReport();
+    }
+}
+
+TEST_F(ReportTest, QueueLeftAtExitIsSentByTheNextRunWithItsRidAndTryCount)
+{
+    std::string rid;
+    {
+        ReportEndpoint refusing({Answer::Code1});
+        auto report = NewReporter(refusing.Url());
+        report->AddReportData(Event(2005));
+        ASSERT_TRUE(RunUntil([&] { return refusing.Bodies().size() == 1 && report->Outstanding() == 0; }));
+        report->UnintReport();
+        rid = QueueOnDisk(File())[0]["rid"].asString();
+        EXPECT_EQ(1, QueueOnDisk(File())[0]["trycount"].asInt());
+    }
+    ReportEndpoint accepting({Answer::Accept});
+    auto next = NewReporter(accepting.Url());
+    EXPECT_EQ(1u, next->QueueSize());
+    EXPECT_TRUE(next->TimerRunning()) << "a queue file starts the timer";
+    ASSERT_TRUE(RunUntil([&] { return next->QueueSize() == 0 && next->Outstanding() == 0; }));
+    const auto bodies = accepting.Bodies();
+    ASSERT_EQ(1u, bodies.size());
+    EXPECT_EQ(rid, bodies[0]["rid"].asString());
+    EXPECT_EQ(1, bodies[0]["trycount"].asInt());
+    EXPECT_FALSE(fs::exists(File()));
+    next->UnintReport();
+}
+
+TEST_F(ReportTest, UnreadableQueueFileLeavesAnEmptyQueueAndIsRemoved)
+{
+    WriteText(File(), "this is no envelope");
+    ReportEndpoint endpoint({Answer::Accept});
+    auto report = NewReporter(endpoint.Url());
+    EXPECT_EQ(0u, report->QueueSize());
+    ASSERT_TRUE(RunUntil([&] { return !fs::exists(File()); }));
+    EXPECT_FALSE(report->TimerRunning());
+    EXPECT_TRUE(endpoint.Bodies().empty());
+    report->UnintReport();
+}
+
+TEST_F(ReportTest, SealingFailureSkipsTheSendWithoutCountingIt)
+{
+    ReportEndpoint endpoint({Answer::Accept});
+    auto report = NewReporter(endpoint.Url(), "short key");
+    report->AddReportData(Event(1));
+    // Several ticks pass; nothing goes out and the item stays queued.
+    const uint64_t until = platform::GetTickCount64() + 3500;
+    RunUntil([&] { return platform::GetTickCount64() > until; });
+    EXPECT_TRUE(endpoint.Bodies().empty());
+    EXPECT_EQ(1u, report->QueueSize());
+    report->UnintReport();
+}
+
+TEST_F(ReportTest, AFailedQueueWriteLeavesThePreviousFileWhole)
+{
+    ReportEndpoint endpoint({Answer::Accept});
+    auto report = NewReporter(endpoint.Url());
+    report->AddReportData(Event(1));
+    const std::string before = ReadText(File());
+    ASSERT_EQ(1u, QueueOnDisk(File()).size());
+
+    // The temporary file cannot be made, so the replacement never happens.
+    fs::create_directory(File() + ".tmp");
+    report->AddReportData(Event(2));
+    EXPECT_EQ(before, ReadText(File()));
+    EXPECT_EQ(1u, QueueOnDisk(File()).size());
+    fs::remove(File() + ".tmp");
+    report->UnintReport();
+    EXPECT_EQ(2u, QueueOnDisk(File()).size()) << "the shutdown write carries the whole queue";
+}
