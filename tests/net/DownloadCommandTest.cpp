@@ -1,0 +1,202 @@
+// svtool download, run as a program against the fixture server program: a large
+// file in two segments, ranges answered with 200, a dropped connection, an error
+// status, bad arguments, and the progress lines on a pipe.
+
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kBin = SV_BIN_DIR;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The fixture server as a child process; it ends when our end of its stdin closes.
+class FixtureServer {
+public:
+    explicit FixtureServer(const std::string& file)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            std::string program = kBin + "/netfixtureserver";
+            ::execl(program.c_str(), program.c_str(), "--file", file.c_str(), "--watch-stdin", "--lifetime", "300",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        m_stdin = toChild[1];
+        FILE* out = ::fdopen(fromChild[0], "r");
+        if (out && std::fscanf(out, "port %d", &m_port) != 1)
+            m_port = 0;
+        if (out)
+            std::fclose(out);
+    }
+    ~FixtureServer()
+    {
+        if (m_stdin >= 0)
+            ::close(m_stdin);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    std::string Url(const std::string& pathAndQuery) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + pathAndQuery;
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_port = 0;
+};
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class DownloadCommandTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char folder[] = "/tmp/svnet-cmd-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        s_folder = folder;
+        s_source = s_folder + "/served.bin";
+        ASSERT_TRUE(nettest::WritePatternFile(s_source, kLarge));
+        s_server = new FixtureServer(s_source);
+        ASSERT_GT(s_server->Port(), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        std::string command = "rm -rf '" + s_folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    ToolRun Svtool(const std::string& arguments)
+    {
+        ToolRun run;
+        std::string out = s_folder + "/stdout", err = s_folder + "/stderr";
+        std::string command = "'" + kBin + "/svtool' download " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
+        int status = std::system(command.c_str());
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+    std::string Target(const std::string& name) const { return s_folder + "/" + name; }
+
+    static constexpr uint64_t kLarge = 256ull << 20;
+    static std::string s_folder;
+    static std::string s_source;
+    static FixtureServer* s_server;
+};
+
+std::string DownloadCommandTest::s_folder;
+std::string DownloadCommandTest::s_source;
+FixtureServer* DownloadCommandTest::s_server = nullptr;
+
+} // namespace
+
+TEST_F(DownloadCommandTest, LargeFileInTwoSegmentsIsByteIdentical)
+{
+    std::string target = Target("two-segments.bin");
+    ToolRun run = Svtool("'" + s_server->Url("/file") + "' '" + target + "' --segments 2");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nettest::FirstPatternMismatch(target, kLarge), -1);
+    EXPECT_FALSE(Exists(target + ".part"));
+    EXPECT_NE(run.out.find("downloaded 268435456 bytes"), std::string::npos) << run.out;
+    ::unlink(target.c_str());
+}
+
+TEST_F(DownloadCommandTest, RangesAnsweredWithTheWholeBodyStillComplete)
+{
+    std::string target = Target("no-range.bin");
+    ToolRun run = Svtool("'" + s_server->Url("/file?norange=1") + "' '" + target + "' --segments 2");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nettest::FirstPatternMismatch(target, kLarge), -1);
+    ::unlink(target.c_str());
+}
+
+TEST_F(DownloadCommandTest, FailuresExitWithTheReasonAndLeaveNoFile)
+{
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"dropped connection", s_server->Url("/file?drop=100000000"), "result code -10 (R_PARTIAL), HTTP status 0"},
+        {"error status", s_server->Url("/status/404"), "result code 0 (R_OK), HTTP status 404"},
+        {"refused port", "http://127.0.0.1:" + std::to_string(nettest::RefusedPort()) + "/file",
+         "result code -7 (R_CONNECT), HTTP status 0"},
+    };
+    for (const Case& c : cases) {
+        std::string target = Target("failed.bin");
+        ToolRun run = Svtool("'" + c.url + "' '" + target + "' --segments 2");
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_FALSE(Exists(target)) << c.what;
+        EXPECT_FALSE(Exists(target + ".part")) << c.what;
+    }
+}
+
+TEST_F(DownloadCommandTest, BadArgumentsAreRefused)
+{
+    const char* cases[] = {
+        "", "only-url", "a b c", "a b --segments", "a b --segments 0", "a b --segments x", "a b --timeout -5",
+        "a b --speed 3",
+    };
+    for (const char* arguments : cases) {
+        ToolRun run = Svtool(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments;
+        EXPECT_EQ(run.err.rfind("svtool: ", 0), 0u) << arguments << ": " << run.err;
+    }
+}
+
+TEST_F(DownloadCommandTest, PlainProgressLinesWhenNotOnATerminal)
+{
+    std::string target = Target("paced.bin");
+    // 16 KiB every 40 ms: about 2.5 s for 1 MiB, so at least one report a second.
+    ToolRun run = Svtool("'" + s_server->Url("/data/1048576?pace=40") + "' '" + target + "' --timeout 60000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nettest::FirstPatternMismatch(target, 1048576), -1);
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    size_t line = run.out.find("progress ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    EXPECT_EQ(line, 0u);
+    std::string first = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(first.find("/1048576 bytes "), std::string::npos) << first;
+    EXPECT_NE(first.find("/s eta "), std::string::npos) << first;
+    ::unlink(target.c_str());
+}
