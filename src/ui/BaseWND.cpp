@@ -142,8 +142,12 @@ bool BaseWND::Create(DWORD exStyle, const wchar_t* className, const wchar_t* tit
         registered.insert(name);
     }
 
-    m_hwnd = platform::CreateWindowHandle(
-        [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) { return FrameworkProc(msg, wParam, lParam); });
+    // The loop announces the new handle with a WM_CREATE of its own before the
+    // window exists here; the framework's WM_CREATE (with the parameters) follows.
+    m_hwnd = platform::CreateWindowHandle([this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (!m_hwnd) return 0;
+        return FrameworkProc(msg, wParam, lParam);
+    });
     if (!m_hwnd) return false;
     OnSubclassed();
     CWindowSystem::AttachWindow(m_hwnd, params);

@@ -69,12 +69,7 @@ WindowState* ByWindowId(uint32_t id)
     return state && state->enabled ? state : nullptr;
 }
 
-POINT GlobalMouse()
-{
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    return POINT{x, y};
-}
+POINT GlobalMouse() { return CWindowSystem::GetCursorPos(); }
 
 // Mouse messages go to the capturing window while there is one.
 void PostMouse(WindowState* over, UINT msg, WPARAM keys, int x, int y)

@@ -6,6 +6,8 @@
 #include "platform/EventLoop.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <cairo.h>
 #include <map>
 
@@ -359,9 +361,31 @@ void CWindowSystem::SetFocus(HWND hwnd)
 
 HWND CWindowSystem::GetFocus() { return CWindowState::Focus(); }
 
+// SDL's global mouse state is only refreshed by some X servers' input events;
+// asking the X server itself is always current.
+static bool QueryX11Pointer(POINT& out)
+{
+    for (auto& [hwnd, state] : CWindowState::Windows()) {
+        if (!state.sdl) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(state.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        Display* display = info.info.x11.display;
+        Window root, child;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask)) return false;
+        out = POINT{rootX, rootY};
+        return true;
+    }
+    return false;
+}
+
 POINT CWindowSystem::GetCursorPos()
 {
     if (!g_display) return g_offscreenCursor;
+    POINT p;
+    if (QueryX11Pointer(p)) return p;
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};

@@ -151,15 +151,16 @@ TEST_F(GalleryE2ETest, ClickAndKeyboardReachTheButtons)
     Xdo("click 1");
     EXPECT_TRUE(Eventually([&] { return StatusText() == "点击: 3002"; })) << StatusText();
 
-    // Tab walks the tab stops in creation order (caption buttons first); space clicks.
-    for (int i = 0; i < 4; ++i) Xdo("key Tab");
+    // The clicked button took the focus; Tab moves it to the next tab stop and space clicks that one.
+    Xdo("key Tab");
     EXPECT_TRUE(Eventually([&] {
         Control t = Tree();
-        const Control* first = t.Find(3001);
-        return first && (first->flags & 0x04);
+        const Control* next = t.Find(3003);
+        const Control* clicked = t.Find(3002);
+        return next && clicked && (next->flags & 0x04) && !(clicked->flags & 0x04);
     }));
     Xdo("key space");
-    EXPECT_TRUE(Eventually([&] { return StatusText() == "点击: 3001"; })) << StatusText();
+    EXPECT_TRUE(Eventually([&] { return StatusText() == "点击: 3003"; })) << StatusText();
 }
 
 TEST_F(GalleryE2ETest, CaptionDragMovesTheWindow)
