@@ -113,6 +113,8 @@ int RunExtract(const std::vector<std::string>& args)
     platform::RunMessageLoop();
     worker.join();
     platform::DestroyWindow(window);
+    if (result == 100)
+        view.Show(100);   // the tool may end without printing its last percentage
     view.End();
 
     if (result == 100) {

@@ -9,6 +9,8 @@
 #include "support/SysUtils.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +23,28 @@ namespace {
 constexpr platform::UINT kStartLimitMs = 60000;
 constexpr platform::UINT_PTR kTimeoutTimer = 1;
 
+bool PollApi(int seconds);
+
+// Polls the local API; the failed attempts' own error lines are not shown.
 bool WaitForApi(int seconds)
+{
+    std::fflush(stderr);
+    int savedStderr = dup(STDERR_FILENO);
+    int nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nullFd >= 0) {
+        dup2(nullFd, STDERR_FILENO);
+        close(nullFd);
+    }
+    bool answered = PollApi(seconds);
+    std::fflush(stderr);
+    if (savedStderr >= 0) {
+        dup2(savedStderr, STDERR_FILENO);
+        close(savedStderr);
+    }
+    return answered;
+}
+
+bool PollApi(int seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     COllamaImpl ollama;
