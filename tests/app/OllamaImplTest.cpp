@@ -206,19 +206,21 @@ TEST_F(OllamaImplTest, PresenceIsFalseWhenNothingListensOrNothingAnswers)
     close(listener);
 }
 
-TEST_F(OllamaImplTest, StartEndsTheOldRuntimeAndLeavesOneServingTheModelFolder)
+TEST_F(OllamaImplTest, StartEndsOneOldRuntimeAndLeavesOneServingTheModelFolder)
 {
     StandInLock lock;
     // The start ends the first "ollama" process it finds; with a foreign one
     // running, which one ends is not ours to check.
     if (!platform::FindProcessesByName("ollama").empty())
         GTEST_SKIP() << "another ollama process is running";
-    // A runtime already running (on another port) must be ended by the start.
-    platform::ChildProcess oldRuntime;
+    // Two runtimes already running (on other ports): the start ends one of them.
+    platform::ChildProcess oldRuntimes[2];
     {
         std::string ourPort = std::getenv("OLLAMA_HOST");
-        setenv("OLLAMA_HOST", ("127.0.0.1:" + std::to_string(FreePort())).c_str(), 1);
-        StartServer(oldRuntime, Name::Ollama);
+        for (auto& oldRuntime : oldRuntimes) {
+            setenv("OLLAMA_HOST", ("127.0.0.1:" + std::to_string(FreePort())).c_str(), 1);
+            StartServer(oldRuntime, Name::Ollama);
+        }
         setenv("OLLAMA_HOST", ourPort.c_str(), 1);
     }
     unsetenv("OLLAMA_MODELS");
@@ -245,9 +247,14 @@ TEST_F(OllamaImplTest, StartEndsTheOldRuntimeAndLeavesOneServingTheModelFolder)
     // The folder with a space is taken unquoted by the environment and the current folder.
     EXPECT_STREQ(std::getenv("OLLAMA_MODELS"), m_models.c_str());
     EXPECT_EQ(fs::current_path(), m_models);
-    int exitCode = 0;
-    ASSERT_TRUE(oldRuntime.Wait(exitCode));
-    EXPECT_EQ(exitCode, 128 + SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return oldRuntimes[0].HasExited() || oldRuntimes[1].HasExited(); }));
+    EXPECT_NE(oldRuntimes[0].HasExited(), oldRuntimes[1].HasExited()) << "only one runtime is ended per name";
+    for (auto& oldRuntime : oldRuntimes) {
+        int exitCode = 0;
+        if (oldRuntime.HasExited() && oldRuntime.Wait(exitCode)) {
+            EXPECT_EQ(exitCode, 128 + SIGKILL);
+        }
+    }
     EXPECT_TRUE(WaitFor([] { return COllamaImpl().CheckModelInstalled("seravon-r1:1.5b"); }))
         << "the started runtime does not serve the model folder";
     // The runtime outlives its starter by design; end ours (and only ours) here.

@@ -34,7 +34,7 @@ struct ChildOptions {
     ChildOutput output = ChildOutput::Null;
     size_t pipeSizeHint = 0;             // bytes; 0 keeps the system's size
     Job* job = nullptr;                  // started inside this job
-    bool detached = false;               // fire and forget (no job, no handle)
+    bool detached = false;               // fire and forget: no handle, and no job even when one is given
 };
 
 class ChildProcess {
