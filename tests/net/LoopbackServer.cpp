@@ -130,7 +130,8 @@ struct LoopbackServer::Impl {
                 delete p;
             });
             return [fd](uint64_t offset, size_t length) {
-                std::string bytes(length, '\0');
+                std::string bytes;
+                bytes.resize(length);  // one allocation per chunk; pread fills it
                 ssize_t got = *fd >= 0 ? ::pread(*fd, bytes.data(), length, static_cast<off_t>(offset)) : -1;
                 bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
                 return bytes;
