@@ -139,6 +139,8 @@ public:
         std::fflush(stdout);
     }
 
+    bool Drawn() const { return m_drawn; }
+
     void End()
     {
         if (m_drawn)
@@ -190,6 +192,12 @@ int RunDownload(const std::vector<std::string>& words)
         } else if (type == NET_FINISH && info) {
             auto* finish = static_cast<NetFinishInfo*>(info);
             result = {true, finish->ret_code, finish->responseCode, finish->size, finish->elapsed};
+            if (finish->ret_code == R_OK && finish->responseCode == 200 && view.Drawn()) {
+                NetProgressInfo last;  // the bar ends full rather than at its last report
+                last.total = last.now = static_cast<int64_t>(finish->size);
+                last.speed = finish->speed;
+                view.Show(last);
+            }
             platform::PostQuitMessage(0);
         }
     });
