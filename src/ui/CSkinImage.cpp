@@ -4,6 +4,7 @@
 #include "ui/TextUtf.h"
 
 #include <cairo.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,8 +55,48 @@ CSkinImage::CSkinImage() = default;
 
 CSkinImage::~CSkinImage() { Release(); }
 
+void CSkinImage::DropScaled()
+{
+    for (ScaledEntry& e : m_scaled) cairo_surface_destroy(e.surface);
+    m_scaled.clear();
+}
+
+cairo_surface_t* CSkinImage::ScaledCell(int sx, int sy, int sw, int sh, int dw, int dh, Filter filter)
+{
+    constexpr size_t kEntries = 8;
+    constexpr int64_t kMaxPixels = 4 * 1024 * 1024;
+    if (int64_t(dw) * dh > kMaxPixels) return nullptr;
+    ++m_useCounter;
+    for (ScaledEntry& e : m_scaled) {
+        if (e.sx == sx && e.sy == sy && e.sw == sw && e.sh == sh && e.dw == dw && e.dh == dh && e.filter == filter) {
+            e.lastUse = m_useCounter;
+            return e.surface;
+        }
+    }
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    cairo_surface_t* cell = cairo_surface_create_for_rectangle(Surface(), sx, sy, sw, sh);
+    cairo_t* cr = cairo_create(scaled);
+    cairo_scale(cr, double(dw) / sw, double(dh) / sh);
+    cairo_set_source_surface(cr, cell, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter == Filter::Smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(cell);
+    if (m_scaled.size() >= kEntries) {
+        auto oldest = std::min_element(m_scaled.begin(), m_scaled.end(),
+                                       [](const ScaledEntry& a, const ScaledEntry& b) { return a.lastUse < b.lastUse; });
+        cairo_surface_destroy(oldest->surface);
+        m_scaled.erase(oldest);
+    }
+    m_scaled.push_back(ScaledEntry{sx, sy, sw, sh, dw, dh, filter, scaled, m_useCounter});
+    return scaled;
+}
+
 void CSkinImage::Release()
 {
+    DropScaled();
     if (m_adjusted) cairo_surface_destroy(m_adjusted);
     if (m_bitmap) cairo_surface_destroy(m_bitmap);
     m_adjusted = nullptr;
@@ -129,26 +170,40 @@ void CSkinImage::Blend(HDC dc, int sx, int sy, int sw, int sh, double dx, double
 {
     cairo_surface_t* source = Surface();
     if (!dc || !source || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || alpha == 0) return;
-    // A sub-surface with padded edges keeps scaled cells from sampling their neighbours.
-    cairo_surface_t* cell = cairo_surface_create_for_rectangle(source, sx, sy, sw, sh);
+    const bool scaled = std::fabs(dw - sw) > 1e-9 || std::fabs(dh - sh) > 1e-9;
+    const bool whole = dw == std::floor(dw) && dh == std::floor(dh);
+    if (scaled && whole) {
+        if (cairo_surface_t* ready = ScaledCell(sx, sy, sw, sh, int(dw), int(dh), filter)) {
+            source = ready;
+            sx = sy = 0;
+            sw = int(dw);
+            sh = int(dh);
+        }
+    }
+    const bool stretch = std::fabs(dw - sw) > 1e-9 || std::fabs(dh - sh) > 1e-9;
     cairo_save(dc);
     cairo_rectangle(dc, dx, dy, dw, dh);
     cairo_clip(dc);
     cairo_translate(dc, dx, dy);
-    const bool scaled = std::fabs(dw - sw) > 1e-9 || std::fabs(dh - sh) > 1e-9;
-    if (scaled) cairo_scale(dc, dw / sw, dh / sh);
-    cairo_set_source_surface(dc, cell, 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(dc);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, !scaled ? CAIRO_FILTER_NEAREST
-                                              : (filter == Filter::Smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR));
+    cairo_surface_t* cell = nullptr;
+    if (stretch) {
+        // A sub-surface with padded edges keeps scaled cells from sampling their neighbours.
+        cell = cairo_surface_create_for_rectangle(source, sx, sy, sw, sh);
+        cairo_scale(dc, dw / sw, dh / sh);
+        cairo_set_source_surface(dc, cell, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(dc), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(dc), filter == Filter::Smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    } else {
+        cairo_set_source_surface(dc, source, -sx, -sy);
+        cairo_pattern_set_filter(cairo_get_source(dc), CAIRO_FILTER_NEAREST);
+    }
     cairo_set_operator(dc, op == Operator::Source ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     if (alpha == 255)
         cairo_paint(dc);
     else
         cairo_paint_with_alpha(dc, alpha / 255.0);
     cairo_restore(dc);
-    cairo_surface_destroy(cell);
+    if (cell) cairo_surface_destroy(cell);
 }
 
 void CSkinImage::Draw(HDC dc, const RECT& dst, BYTE alpha)
@@ -303,6 +358,7 @@ void CSkinImage::DrawCapsStretch(HDC dc, int x, int y, int w, int h, int row, in
 void CSkinImage::Colourise(int hue, int saturation, int lightness)
 {
     if (!m_bitmap) return;
+    DropScaled();
     if (!m_adjusted) {
         m_adjusted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
         cairo_t* cr = cairo_create(m_adjusted);

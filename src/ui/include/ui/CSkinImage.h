@@ -7,6 +7,7 @@
 #include "ui/UiTypes.h"
 
 #include <string>
+#include <vector>
 
 struct _cairo_surface;
 
@@ -67,6 +68,19 @@ private:
     void Blend(HDC dc, int sx, int sy, int sw, int sh, double dx, double dy, double dw, double dh, BYTE alpha,
                Filter filter = Filter::Nearest, Operator op = Operator::Over);
     void Release();
+    // A stretched cell is kept at its drawn size, so that a window repainting
+    // at the same size composites it without scaling again.
+    _cairo_surface* ScaledCell(int sx, int sy, int sw, int sh, int dw, int dh, Filter filter);
+    void DropScaled();
+
+    struct ScaledEntry {
+        int sx, sy, sw, sh, dw, dh;
+        Filter filter;
+        _cairo_surface* surface;
+        uint64_t lastUse;
+    };
+    std::vector<ScaledEntry> m_scaled;
+    uint64_t m_useCounter = 0;
 
     _cairo_surface* m_bitmap = nullptr;
     _cairo_surface* m_adjusted = nullptr;
