@@ -74,12 +74,13 @@ void Text(cairo_t* cr, const char* text, double size, bool bold, Rgb colour, dou
     g_object_unref(layout);
 }
 
-// Soft shadow: a few widening translucent outlines below a panel.
+// Soft shadow: a few widening translucent outlines below a panel. Pure black,
+// so that where a desktop cannot blend it the window shape drops it cleanly.
 void Shadow(cairo_t* cr, double x, double y, double w, double h, double r, int spread)
 {
     for (int i = spread; i >= 1; --i) {
         RoundRect(cr, x - i, y - i + 1, w + 2 * i, h + 2 * i, r + i);
-        cairo_set_source_rgba(cr, 0.1, 0.15, 0.3, 0.05 * (spread - i + 1) / spread);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.06 * (spread - i + 1) / spread);
         cairo_fill(cr);
     }
 }

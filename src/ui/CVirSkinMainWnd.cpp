@@ -55,10 +55,12 @@ void CVirSkinMainWnd::UpdateRegion()
     CVirSkinMainContainer* root = MainRoot();
     if (!root || root->Style().background.empty()) {
         m_region = CRegion();
+        CWindowSystem::SetWindowRegion(m_hwnd, m_region);
         return;
     }
     if (m_layered) {
         m_region = CRegion::FromRect(m_clientRect);
+        CWindowSystem::SetWindowRegion(m_hwnd, m_region);
         return;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, m_clientRect.Width()),
@@ -68,6 +70,7 @@ void CVirSkinMainWnd::UpdateRegion()
     cairo_destroy(cr);
     m_region = CRegion::FromBitmap(surface, 0x000000, 0);
     cairo_surface_destroy(surface);
+    CWindowSystem::SetWindowRegion(m_hwnd, m_region);
 }
 
 } // namespace miniskin

@@ -8,8 +8,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <cairo.h>
 #include <map>
+#include <vector>
 
 namespace miniwnd {
 
@@ -438,6 +441,30 @@ POINT CWindowSystem::ScreenToClient(HWND hwnd, POINT screen)
 {
     const RECT r = GetWindowRect(hwnd);
     return POINT{screen.x - r.left, screen.y - r.top};
+}
+
+void CWindowSystem::SetWindowRegion(HWND hwnd, const CRegion& region)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state || !state->sdl) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(state->sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    int eventBase = 0, errorBase = 0;
+    if (!XShapeQueryExtension(display, &eventBase, &errorBase)) return;
+    const Window window = info.info.x11.window;
+    if (region.IsEmpty()) {
+        XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
+        XFlush(display);
+        return;
+    }
+    std::vector<XRectangle> rects;
+    rects.reserve(region.Rects().size());
+    for (const RECT& r : region.Rects())
+        rects.push_back(XRectangle{short(r.left), short(r.top), (unsigned short)r.Width(), (unsigned short)r.Height()});
+    XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, Unsorted);
+    XFlush(display);
 }
 
 void CWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const RECT& dirty)

@@ -10,6 +10,7 @@
 // focus, leave, size, move, expose (WM_PAINT) and close.
 // UI thread only, except that any thread may wake the loop.
 
+#include "ui/CRegion.h"
 #include "ui/UiTypes.h"
 
 #include <functional>
@@ -97,6 +98,10 @@ public:
     static void SetCursor(HCURSOR cursor);
     static bool IsShiftDown();
     static POINT ScreenToClient(HWND hwnd, POINT screen);
+
+    // Shapes the window (where the display supports it); an empty region
+    // makes it rectangular again.
+    static void SetWindowRegion(HWND hwnd, const miniskin::CRegion& region);
 
     // Puts the dirty part of a painted client surface on screen.
     static void Present(HWND hwnd, _cairo_surface* surface, const RECT& dirty);
