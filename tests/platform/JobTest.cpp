@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,8 +53,11 @@ enum class ParentEnd { Killed, Crashed, Exits };
     char go;
     if (read(goFd, &go, 1) != 1)
         _exit(2);
-    if (end == ParentEnd::Crashed)
+    if (end == ParentEnd::Crashed) {
+        rlimit noCore { 0, 0 };
+        setrlimit(RLIMIT_CORE, &noCore);
         raise(SIGSEGV);
+    }
     if (end == ParentEnd::Exits)
         exit(0);
     pause();
