@@ -29,13 +29,40 @@ CRegion CRegion::FromRect(const RECT& rect)
     return region;
 }
 
+static bool IsArgbImage(cairo_surface_t* surface)
+{
+    return surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+}
+
+CRegion CRegion::FromAlpha(cairo_surface_t* surface, BYTE minAlpha)
+{
+    CRegion region;
+    if (!IsArgbImage(surface)) return region;
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const uint32_t threshold = minAlpha ? minAlpha : 1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        int x = 0;
+        while (x < width) {
+            while (x < width && (row[x] >> 24) < threshold) ++x;
+            const int start = x;
+            while (x < width && (row[x] >> 24) >= threshold) ++x;
+            if (x > start) region.Add(RECT{start, y, x, y + 1});
+        }
+    }
+    return region;
+}
+
 CRegion CRegion::FromBitmap(cairo_surface_t* surface, COLORREF key, BYTE tolerance)
 {
     CRegion region;
-    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-        return region;
+    if (!IsArgbImage(surface)) return region;
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);

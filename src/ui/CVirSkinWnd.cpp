@@ -3,6 +3,7 @@
 #include "ui/CDrawRender.h"
 #include "ui/CRegisteredMessages.h"
 #include "ui/CVWndInspector.h"
+#include "ui/CVirSkinMainWnd.h"
 #include "ui/CWheelRouter.h"
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
@@ -152,6 +153,10 @@ bool CVirSkinWnd::PaintDirty()
     m_dirtyRect = RECT{};
     ++m_paintCount;
     m_lastPaint = dirty;
+    // Without a compositor per-pixel alpha cannot blend with the desktop: fully
+    // transparent parts of a small floating window are cut out instead.
+    if (m_layered && dirty == m_clientRect && CWindowSystem::HasDisplay() && !dynamic_cast<CVirSkinMainWnd*>(this))
+        CWindowSystem::SetWindowRegion(m_hwnd, CRegion::FromAlpha(m_surface, 1));
     CWindowSystem::Present(m_hwnd, m_surface, dirty);
     return true;
 }

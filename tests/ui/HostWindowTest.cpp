@@ -166,6 +166,29 @@ TEST(HostWindowTest, DoubleClickSwallowsTheFollowingButtonUp)
     EXPECT_EQ(nullptr, CWindowSystem::GetCapture());
 }
 
+TEST(HostWindowTest, EmulatedCaretBlinksInThePaintedSurface)
+{
+    TestWindow window(true);
+    ASSERT_TRUE(window.Open());
+    window.CreateCaret(2, 10);
+    window.SetCaretPos(20, 5);
+    window.ShowCaret(true);
+    cairo_surface_t* s = window.RenderAll();
+    EXPECT_EQ(0xFF000000u, PixelAt(s, 21, 14));
+    EXPECT_EQ(0u, PixelAt(s, 22, 5));
+    // The blink timer hides it and shows it again.
+    EXPECT_TRUE(PumpUntil([&] { return PixelAt(window.Surface(), 20, 5) == 0u; }));
+    EXPECT_TRUE(PumpUntil([&] { return PixelAt(window.Surface(), 20, 5) == 0xFF000000u; }));
+    window.ShowCaret(false);
+    EXPECT_TRUE(PumpUntil([&] { return PixelAt(window.Surface(), 20, 5) == 0u; }));
+    // Moving it repaints both places.
+    window.ShowCaret(true);
+    window.SetCaretPos(40, 5);
+    s = window.RenderAll();
+    EXPECT_EQ(0u, PixelAt(s, 20, 5));
+    EXPECT_EQ(0xFF000000u, PixelAt(s, 40, 5));
+}
+
 TEST(HostWindowTest, InspectionMessageRepliesThroughCopyData)
 {
     TestWindow window;

@@ -399,6 +399,13 @@ TEST(RegionTest, OpaqueRunsBecomeRectangles)
     EXPECT_FALSE(whiteKey.Contains(POINT{1, 0}));
     EXPECT_TRUE(whiteKey.Contains(POINT{3, 0}));
     EXPECT_TRUE(CRegion::FromBitmap(nullptr, 0, 0).IsEmpty());
+
+    // By alpha, an opaque black pixel belongs to the shape and a transparent one does not.
+    CRegion byAlpha = CRegion::FromAlpha(s, 1);
+    EXPECT_TRUE(byAlpha.Contains(POINT{0, 2}));
+    EXPECT_TRUE(byAlpha.Contains(POINT{4, 0}));
+    EXPECT_FALSE(byAlpha.Contains(POINT{0, 0}));
+    EXPECT_FALSE(byAlpha.Contains(POINT{3, 1}));
     cairo_surface_destroy(s);
 }
 

@@ -17,6 +17,8 @@ public:
     // An invalid surface gives an empty region.
     static CRegion FromBitmap(_cairo_surface* surface, COLORREF transparentKey, BYTE tolerance);
     static CRegion FromRect(const RECT& rect);
+    // Every pixel whose alpha reaches minAlpha (per-pixel-alpha windows).
+    static CRegion FromAlpha(_cairo_surface* surface, BYTE minAlpha);
 
     bool IsEmpty() const { return m_rects.empty(); }
     bool Contains(POINT p) const;
