@@ -45,7 +45,7 @@ public:
     static constexpr uint64_t kMaxMemoryBody = 2147483648ull;  // including the closing NUL
     static constexpr long kLowSpeedLimit = 1;                  // bytes per second ...
     static constexpr long kLowSpeedTimeS = 30;                 // ... for this long ends with R_TIMEOUT
-    static constexpr long kReceiveBufferSize = 512 * 1024;
+    static constexpr long kReceiveBufferSize = 2 * 1024 * 1024;
 
     explicit CHttpClient(CNetManager* manager);
     ~CHttpClient() override;
