@@ -259,3 +259,17 @@ TEST_F(DownloadTest, MainTransferWaitsAtItsRangeAndCarriesOnWhenARangeBreaks)
     EXPECT_GT(main.endOrder, ranged.endOrder);
     EXPECT_EQ(main.bytesSent, static_cast<int64_t>(size));
 }
+
+TEST_F(DownloadTest, UnwritableTargetFailsWithWriteErrorAndTouchesNothing)
+{
+    PlaceOldTarget();
+    // A folder component of the target is a file: nothing can be created there.
+    std::string target = m_target + "/inner.bin";
+    Recorder recorder;
+    ASSERT_EQ(m_client->SetSaveFile(Wide(target).c_str()), R_OK);
+    ASSERT_EQ(m_client->Request(m_server.Url("/data/100000").c_str(), &recorder.dispatch, nullptr, 10000), R_OK);
+    ASSERT_TRUE(recorder.WaitFinish());
+    EXPECT_EQ(recorder.out.finish.ret_code, R_WRITE);
+    EXPECT_EQ(recorder.out.finish.size, 0u);
+    EXPECT_EQ(ReadAll(m_target), "older archive");
+}
