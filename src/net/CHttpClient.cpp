@@ -603,6 +603,8 @@ void CHttpClient::StartSegments()
             m_pNetMgr->RemoveHandle(main, R_FAIL);
             return;
         }
+        // The copy carries the main transfer's context; it gets its own when added.
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
         std::string range = m_segments.RangeText(i);
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
         m_handles.push_back({easy, -1, false});

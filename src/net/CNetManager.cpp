@@ -138,6 +138,15 @@ void CNetManager::WakeWorker()
 
 int CNetManager::AddHandle(CURL* easy, INetMgrCallback* target, int param)
 {
+    // Options go on only once the multi handle took the easy one: a refused
+    // handle (one already added, say) keeps the context it has.
+    if (curl_multi_add_handle(m_multi, easy) != CURLM_OK) {
+        SVLOG("can not add easy handle to multi handle");
+        NetFinishInfo record;
+        record.ret_code = R_FAIL;
+        target->OnEvent(NET_FINISH, &record, ParamOf(param));
+        return R_FAIL;
+    }
     auto* context = new HandleContext{target, param, this};
     curl_easy_setopt(easy, CURLOPT_PRIVATE, context);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, context);
@@ -147,15 +156,6 @@ int CNetManager::AddHandle(CURL* easy, INetMgrCallback* target, int param)
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CNetManager::ProgressAdapter);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CNetManager::HeaderAdapter);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (curl_multi_add_handle(m_multi, easy) != CURLM_OK) {
-        SVLOG("can not add easy handle to multi handle");
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
-        delete context;
-        NetFinishInfo record;
-        record.ret_code = R_FAIL;
-        target->OnEvent(NET_FINISH, &record, ParamOf(param));
-        return R_FAIL;
-    }
     ++m_nRunning;
     WakeWorker();
     return R_OK;

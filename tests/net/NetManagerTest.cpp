@@ -214,3 +214,57 @@ TEST(NetManagerTest, ConfigurationFileSetsProxyKeyAndCertificateChecks)
     unlink(path.c_str());
     rmdir(folder);
 }
+
+namespace {
+
+// Records the events a manager hands to a target.
+struct EventLog : INetMgrCallback {
+    std::vector<std::pair<int, int>> finishes;  // (param, ret_code)
+    int OnEvent(int type, void* info, void* param) override
+    {
+        if (type == NET_FINISH)
+            finishes.emplace_back(static_cast<int>(reinterpret_cast<intptr_t>(param)),
+                                  static_cast<NetFinishInfo*>(info)->ret_code);
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(NetManagerTest, HandleEventsReachTheTargetWithTheirParam)
+{
+    CNetManager* manager = GetHttpManager(false);
+    ASSERT_NE(manager, nullptr);
+    EventLog log;
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1:1/");
+    int results = manager->SendTask([&] {
+        int first = manager->AddHandle(easy, &log, 5);
+        int again = manager->AddHandle(easy, &log, 6);  // refused: already added
+        int removed = manager->RemoveHandle(easy, R_CANCELED);
+        int removedTwice = manager->RemoveHandle(easy, R_CANCELED);  // no context any more: no event
+        int removedNull = manager->RemoveHandle(nullptr, R_CANCELED);
+        return first * 10000 + again * 1000 + removed * 100 + removedTwice * 10 + removedNull;
+    });
+    EXPECT_EQ(results, 0 * 10000 - 1 * 1000 + 0 + 0 - 2);
+    EXPECT_EQ(log.finishes, (std::vector<std::pair<int, int>>{{6, R_FAIL}, {5, R_CANCELED}}));
+    curl_easy_cleanup(easy);
+    ReleaseHttpManager(manager);
+}
+
+TEST(NetManagerTest, ReleasingAManagerEndsItsRunningClientsWithoutCallbacks)
+{
+    LoopbackServer server;
+    CNetManager* manager = GetHttpManager(false);
+    ASSERT_NE(manager, nullptr);
+    IHttpClient* client = manager->CreateClient();
+    Recorder recorder;
+    ASSERT_EQ(client->Request(server.Url("/data/100000000?pace=50").c_str(), &recorder.dispatch, nullptr, -1), R_OK);
+    nettest::PumpFor(300);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReleaseHttpManager(manager), R_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    nettest::PumpFor(300);
+    EXPECT_EQ(recorder.out.finishes, 0);
+    EXPECT_EQ(LiveHttpManagerCount(), 0);
+}
