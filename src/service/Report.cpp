@@ -28,10 +28,11 @@ constexpr auto kFileLockWait = std::chrono::milliseconds(3000);
 constexpr int kMaxDrainMessages = 5000;
 
 // Timer ids handed out by the loop, mapped back to their reporter.
+// Never destroyed: reporters may still be torn down during static destruction.
 std::map<platform::UINT_PTR, CReport*>& Timers()
 {
-    static std::map<platform::UINT_PTR, CReport*> timers;
-    return timers;
+    static auto* timers = new std::map<platform::UINT_PTR, CReport*>;
+    return *timers;
 }
 
 std::string TextOf(const jsondata::Data& item, const std::string& path)
@@ -62,8 +63,10 @@ std::string LocalTimeText()
 
 CReport& CReport::Instance()
 {
-    static CReport instance;
-    return instance;
+    // Lives until the process ends: its destructor would otherwise run during
+    // static destruction, after the event loop it would talk to is gone.
+    static CReport* instance = new CReport;
+    return *instance;
 }
 
 CReport::CReport()

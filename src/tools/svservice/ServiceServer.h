@@ -25,7 +25,9 @@ public:
     int Bind(const std::string& host, int port);
     // Serves until Stop is called (from another thread or a signal thread).
     bool Serve();
+    // Ends Serve; safe to call before Serve has started accepting.
     void Stop();
+    bool IsRunning() const { return m_server.is_running(); }
 
 private:
     void Routes();

@@ -9,6 +9,8 @@
 #include "ServiceData.h"
 #include "ServiceServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -89,16 +91,24 @@ int main(int argc, char** argv)
         svservice::ServiceLog("cannot listen on %s", listen.c_str());
         return 1;
     }
+    std::atomic<bool> serveEnded{false};
     std::thread stopper([&] {
         timespec limit{lifetime > 0 ? lifetime : 365L * 24 * 3600, 0};
         sigtimedwait(&stopSignals, nullptr, &limit);
-        server.Stop();
+        // A stop that comes before the server accepts would be lost, so it is
+        // repeated until Serve has returned.
+        while (!serveEnded) {
+            if (server.IsRunning())
+                server.Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     std::printf("svservice listening on http://%s:%d\n", shownHost.c_str(), bound);
     std::fflush(stdout);
     svservice::ServiceLog("serving %s on %s:%d", folder.c_str(), host.c_str(), bound);
     server.Serve();
+    serveEnded = true;
     // Ends the stop thread when the server stopped by itself.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
