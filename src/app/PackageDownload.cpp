@@ -16,6 +16,7 @@
 #include <crypto++/sha.h>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <thread>
@@ -97,6 +98,8 @@ bool IsPackageComplete(const std::wstring& localPath, int64_t expectedSize, cons
     const std::string path = Narrow(localPath);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    if (!std::ifstream(path, std::ios::binary))
         return false;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || expectedSize == 0 || static_cast<int64_t>(size) != expectedSize)

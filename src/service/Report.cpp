@@ -329,7 +329,8 @@ bool CReport::ReadReportFile()
     }
     for (size_t i = 0; i < list.Size(); ++i) {
         const jsondata::Data item = list.GetAt(i);
-        if (item.GetType() == jsondata::TYPE_MAP && !IsQueued(TextOf(item, "rid")))
+        const std::string rid = TextOf(item, "rid");
+        if (item.GetType() == jsondata::TYPE_MAP && (rid.empty() || !IsQueued(rid)))
             m_queue.push_back(item);
     }
     SVLOG("ReadReportFile report list:%d", static_cast<int>(list.Size()));
