@@ -187,7 +187,10 @@ void CPackageDownload::DownloadPackage(const std::wstring& localPath, const std:
     m_client->SetSegments(2);
     m_kindCell = std::make_unique<uint16_t>(static_cast<uint16_t>(kind));
     const std::string address = util::WideToMultiByte(url, util::CP_ACP);
-    m_client->Request(address.c_str(), &m_dispatch, m_kindCell.get(), -1);
+    if (m_client->Request(address.c_str(), &m_dispatch, m_kindCell.get(), -1) != 0) {
+        SVLOG("package DOWNLOAD Request refused for %s", address.c_str());
+        PostResult(kind, kDownloadTransferError, L"");
+    }
 
     jsondata::Data result;
     result.Set("code", 0);

@@ -215,6 +215,13 @@ void CReport::ReportNow(jsondata::Data item)
     const int started = client->Request(m_url.c_str(), &m_dispatch, param, kRequestTimeoutMs);
     SVLOG("report Request from url: %s return %d", m_url.c_str(), started);
     ++m_dwTickQuit;
+    if (started != 0) {
+        // Refused at once (bad address, busy client): no completion will come,
+        // so the send ends here as a failed one.
+        basic_net::NetFinishInfo refused;
+        refused.ret_code = static_cast<int32_t>(started);
+        NetCallback(basic_net::NET_FINISH, &refused, param);
+    }
 }
 
 bool CReport::HandleResponse(const basic_net::NetFinishInfo* finish)

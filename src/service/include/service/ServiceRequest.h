@@ -30,7 +30,8 @@ public:
     CServiceRequest& operator=(const CServiceRequest&) = delete;
 
     // Sends body to url. False (and no callback) when the body cannot be sealed
-    // or no client is available; otherwise done runs exactly once, later.
+    // or no client is available; otherwise done runs exactly once: later, or
+    // before Start returns when the client refuses the request at once.
     bool Start(const std::string& url, const jsondata::Data& body, Done done, int timeoutMs = 10000);
     // Drops the call in flight; its callback does not run.
     void Cancel();
