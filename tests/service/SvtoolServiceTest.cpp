@@ -231,7 +231,14 @@ TEST_F(SvtoolServiceTest, ReportQueuedWhileTheServiceIsDownSurvivesSigkill)
     for (int i = 0; i < 600 && !fs::exists(QueueFile()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(QueueFile()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(6000)); // past the first, failed send
+    // Wait until the first send has failed: the queue file then counts one try.
+    const auto tries = [&] {
+        std::string text;
+        return service::OpenEnvelope(ReadText(QueueFile()), &text) == 0 ? Parse(text)[0]["trycount"].asInt() : -1;
+    };
+    for (int i = 0; i < 1200 && tries() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(1, tries());
     ::kill(first, SIGKILL);
     ASSERT_EQ(128 + SIGKILL, svtest::WaitTool(first, m_root / "run").exitCode);
 
@@ -242,6 +249,7 @@ TEST_F(SvtoolServiceTest, ReportQueuedWhileTheServiceIsDownSurvivesSigkill)
     const std::string rid = items[0]["rid"].asString();
     EXPECT_TRUE(std::regex_match(rid, std::regex("[0-9a-f]{32}[0-9]{17,}"))) << rid; // id + 100-ns time
     EXPECT_EQ(2005, items[0]["content"]["cmdid"].asInt());
+    EXPECT_EQ(1, items[0]["trycount"].asInt());
 
     // Second run with the service up: the left-over event goes first, then its own.
     ServiceProcess reference(Data());
