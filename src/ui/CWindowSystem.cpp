@@ -12,6 +12,7 @@
 #include <X11/extensions/shape.h>
 #include <cairo.h>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace miniwnd {
@@ -124,6 +125,13 @@ bool CWindowSystem::InitDisplay()
     // The window surface is a plain X image: no GL context just to show pixels.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Only a real desktop counts: SDL's fallback drivers show nothing and wait by polling.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name != "x11" && name != "wayland") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     g_display = true;
     SDL_StartTextInput();
     platform::SetLoopWaiter(std::make_unique<CSdlLoopWaiter>());
