@@ -260,3 +260,12 @@ TEST_F(SvtoolServiceTest, ReportQueuedWhileTheServiceIsDownSurvivesSigkill)
     EXPECT_EQ(1, StoredReports("WHERE cmdid = 2006"));
     EXPECT_FALSE(fs::exists(QueueFile()));
 }
+
+TEST_F(SvtoolServiceTest, AnAnswerThatNeverComesEndsWithTheTimeOut)
+{
+    AltService silent(Data(), "slow"); // answers after 30 s, past the 10 s time-out
+    ASSERT_GT(silent.Port(), 0);
+    const ToolResult run = Run({"catalogue"}, silent.HostPort());
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("result code -5")) << run.err;
+}
