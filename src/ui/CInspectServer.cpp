@@ -5,6 +5,7 @@
 #include "platform/KnownFolders.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -76,6 +77,11 @@ bool CInspectServer::Start(HWND host)
         ::close(fd);
         return false;
     }
+    if (::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        ::close(fd);
+        ::unlink(m_path.c_str());
+        return false;
+    }
     m_listen = fd;
     m_tool = platform::CreateWindowHandle(
         [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) { return ToolProc(msg, wParam, lParam); });
@@ -88,9 +94,13 @@ void CInspectServer::Stop()
 {
     if (m_listen < 0) return;
     m_stopping = true;
-    ::shutdown(m_listen, SHUT_RDWR);
+    const char stop = 1;
+    if (::write(m_stopPipe[1], &stop, 1) != 1) ::shutdown(m_listen, SHUT_RDWR);
     if (m_thread.joinable()) m_thread.join();
     ::close(m_listen);
+    ::close(m_stopPipe[0]);
+    ::close(m_stopPipe[1]);
+    m_stopPipe[0] = m_stopPipe[1] = -1;
     m_listen = -1;
     ::unlink(m_path.c_str());
     if (m_tool) platform::DestroyWindow(m_tool);
@@ -100,11 +110,12 @@ void CInspectServer::Stop()
 void CInspectServer::AcceptLoop()
 {
     while (!m_stopping) {
-        pollfd p{m_listen, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 500);
-        if (m_stopping) break;
+        // Sleeps until a client connects or Stop writes to the pipe: no polling.
+        pollfd p[2] = {{m_listen, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int ready = ::poll(p, 2, -1);
+        if (m_stopping || p[1].revents) break;
         if (ready <= 0) continue;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+        if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
         const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         SetTimeouts(client);

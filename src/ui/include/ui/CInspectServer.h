@@ -39,6 +39,7 @@ private:
     HWND m_host = nullptr;
     HWND m_tool = nullptr;
     int m_listen = -1;
+    int m_stopPipe[2] = {-1, -1};   // written once to end the listener
     int m_reply = -1;
     std::string m_path;
     std::thread m_thread;
