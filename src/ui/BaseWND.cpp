@@ -99,9 +99,24 @@ LRESULT BaseWND::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
     }
 }
 
+void BaseWND::OnDispatchDone() {}
+
+// A window destroyed from inside one of its own handlers (a close button's
+// click) is deleted only once that handler has returned.
+LRESULT BaseWND::FrameworkProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    ++m_dispatchDepth;
+    const LRESULT result = Dispatch(msg, wParam, lParam);
+    if (--m_dispatchDepth == 0) {
+        OnDispatchDone();
+        if (m_deleteWhenDone) delete this;
+    }
+    return result;
+}
+
 // A left press on a caption or sizing zone becomes its non-client message, as
 // the system would report it: the window then moves or resizes.
-LRESULT BaseWND::FrameworkProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT BaseWND::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && !CWindowSystem::GetCapture()) {
         const RECT window = CWindowSystem::GetWindowRect(m_hwnd);
@@ -114,7 +129,7 @@ LRESULT BaseWND::FrameworkProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const LRESULT result = WindowProc(msg, wParam, lParam);
         CWindowSystem::DetachWindow(m_hwnd);
         m_hwnd = nullptr;
-        if (m_autoDelete) delete this;
+        if (m_autoDelete) m_deleteWhenDone = true;
         return result;
     }
     return WindowProc(msg, wParam, lParam);

@@ -95,7 +95,8 @@ LRESULT CVirSkinWnd::OnDestroy(WPARAM, LPARAM)
     m_inspector.Stop();
     m_tips.reset();
     miniwnd::CWheelRouter::Instance().Unregister(m_hwnd);
-    m_mgr.DeleteRoot();
+    // A control may be running the handler that destroyed the window.
+    m_rootDoomed = true;
     m_mgr.DestroyEventWindow();
     platform::KillTimer(m_hwnd, kInvalidateTimer);
     platform::KillTimer(m_hwnd, kCaretTimer);
@@ -369,6 +370,13 @@ void CVirSkinWnd::ShowTip(const std::wstring& text)
 void CVirSkinWnd::HideTip()
 {
     if (m_tips) m_tips->HideTip();
+}
+
+void CVirSkinWnd::OnDispatchDone()
+{
+    if (!m_rootDoomed) return;
+    m_rootDoomed = false;
+    m_mgr.DeleteRoot();
 }
 
 RECT CVirSkinWnd::CaretRect() const

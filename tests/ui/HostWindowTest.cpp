@@ -307,6 +307,30 @@ TEST_F(MainWindowTest, CloseButtonClickDestroysTheWindow)
     EXPECT_FALSE(CWindowSystem::IsAttached(hwnd));
 }
 
+class SelfDeletingWindow : public MainWindow {
+public:
+    explicit SelfDeletingWindow(bool* deleted) : m_deleted(deleted) { SetAutoDelete(true); }
+    ~SelfDeletingWindow() override { *m_deleted = true; }
+
+private:
+    bool* m_deleted;
+};
+
+TEST_F(MainWindowTest, SelfDeletingWindowGoesOnlyAfterTheClickHandlerReturned)
+{
+    bool deleted = false;
+    auto* window = new SelfDeletingWindow(&deleted);
+    ASSERT_TRUE(window->Create(0, L"Main", L"auto", WS_POPUP, 0, 0, 400, 300, nullptr));
+    const HWND hwnd = window->GetHwnd();
+    const RECT close = window->MainRoot()->CloseButton()->Rect();
+    const LPARAM at = MAKELPARAM(close.left + 5, close.top + 5);
+    platform::SendMessage(hwnd, WM_MOUSEMOVE, 0, at);
+    platform::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    platform::SendMessage(hwnd, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(platform::IsWindow(hwnd));
+}
+
 TEST_F(MainWindowTest, CaptionPressMovesTheWindow)
 {
     ASSERT_TRUE(Open(WS_POPUP | WS_THICKFRAME));

@@ -54,11 +54,18 @@ public:
     const WindowParams* CreationParams() const { return m_creating; }
 
 protected:
+    // Called when the outermost message this window was handling returns:
+    // the first moment at which no handler of the window is on the stack.
+    virtual void OnDispatchDone();
+
     HWND m_hwnd = nullptr;
     bool m_autoDelete = false;
 
 private:
     LRESULT FrameworkProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    int m_dispatchDepth = 0;
+    bool m_deleteWhenDone = false;
     const WindowParams* m_creating = nullptr;
 };
 

@@ -91,6 +91,7 @@ protected:
     LRESULT OnGetInfo(WPARAM wParam, LPARAM lParam);
     LRESULT OnInspectRequest(WPARAM wParam, LPARAM lParam);
 
+    void OnDispatchDone() override;
     RECT CaretRect() const;
     void SchedulePaint();
     void EnsureSurface();
@@ -111,6 +112,7 @@ protected:
 
     _cairo_surface* m_surface = nullptr;
     bool m_paintPending = false;
+    bool m_rootDoomed = false;   // destroyed: the tree goes once no handler runs
     int m_paintCount = 0;
     RECT m_lastPaint{};
     CInspectServer m_inspector;
