@@ -349,6 +349,29 @@ bool CVContainer::FocusNext()
     return false;
 }
 
+bool CVContainer::FocusPrev()
+{
+    if (m_focusChild && m_focusChild->IsContainer() && !m_focusChild->HasFlag(VF_TABSTOP) &&
+        static_cast<CVContainer*>(m_focusChild)->FocusPrev())
+        return true;
+    auto it = m_children.rbegin();
+    if (m_focusChild) {
+        it = std::find(m_children.rbegin(), m_children.rend(), m_focusChild);
+        if (it == m_children.rend()) return false;
+        ++it;
+    }
+    for (; it != m_children.rend(); ++it) {
+        CVWndBase* child = *it;
+        if (!child->IsVisible() || !child->IsEnabled()) continue;
+        const bool takes = child->HasFlag(VF_TABSTOP) ||
+                           (child->IsContainer() && static_cast<CVContainer*>(child)->FocusPrev());
+        if (!takes) continue;
+        if (child != m_focusChild) SetFocus(child);
+        return true;
+    }
+    return false;
+}
+
 CVWndBase* CVContainer::FindChild(int id)
 {
     if (m_id == id) return this;

@@ -118,9 +118,14 @@ void CVWndMgr::OnKeyDown(UINT virtualKey)
         m_root->OnKeyDown(virtualKey);
         return;
     }
-    if (m_root->FocusNext()) return;
+    const bool backwards = m_owner && m_owner->IsShiftDown();
+    if (backwards ? m_root->FocusPrev() : m_root->FocusNext()) return;
+    // Past the last (or first) tab stop: start again from the other end.
     m_root->SetFocus(nullptr);
-    m_root->FocusNext();
+    if (backwards)
+        m_root->FocusPrev();
+    else
+        m_root->FocusNext();
 }
 
 void CVWndMgr::OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam)

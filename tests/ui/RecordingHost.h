@@ -43,12 +43,14 @@ public:
     void HideTip() override { tips.push_back(L""); }
     void ShowCaret(bool) override {}
     void SetCaretPos(int, int) override {}
+    bool IsShiftDown() const override { return shift; }
 
     std::vector<miniskin::RECT> damage;
     std::vector<Notification> notifications;
     std::vector<std::wstring> tips;
     int updates = 0;
     bool capture = false;
+    bool shift = false;
     miniskin::POINT cursor{};
 
 private:

@@ -268,6 +268,15 @@ TEST_F(TreeRoutingTest, TabVisitsTabStopsThroughNestedContainersAndWraps)
     EXPECT_TRUE(nestedA->HasFlag(VF_FOCUSED));
     EXPECT_FALSE(nestedB->HasFlag(VF_FOCUSED));
     EXPECT_FALSE(last->HasFlag(VF_FOCUSED));
+
+    // Shift+Tab walks the same stops backwards and wraps at the first one.
+    m_host.shift = true;
+    order.clear();
+    for (int i = 0; i < 5; ++i) {
+        m_mgr->OnKeyDown(VK_TAB);
+        order.push_back(focusedLeaf());
+    }
+    EXPECT_EQ((std::vector<int>{1, 5, 4, 2, 1}), order);
 }
 
 TEST_F(TreeRoutingTest, FocusAcceptsOnlyDirectChildrenAndKeysGoToTheFocusChain)

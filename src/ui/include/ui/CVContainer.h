@@ -49,6 +49,8 @@ public:
     bool SetFocus(CVWndBase* child);
     // Moves the focus to the next tab stop in creation order; false at the end.
     bool FocusNext();
+    // The same backwards; false at the beginning.
+    bool FocusPrev();
     void RemoveAll();
     CVWndBase* FindChild(int id);
     // Takes ownership (used by Create).

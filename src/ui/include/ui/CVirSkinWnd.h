@@ -55,6 +55,7 @@ public:
     POINT GetCursorPos() const override;
     void ShowCaret(bool show) override;
     void SetCaretPos(int x, int y) override;
+    bool IsShiftDown() const override { return miniwnd::CWindowSystem::IsShiftDown(); }
 
     CVWndMgr& Mgr() { return m_mgr; }
     CVContainer* Root() const { return m_mgr.Root(); }

@@ -28,6 +28,8 @@ public:
     virtual void HideTip() = 0;
     virtual void ShowCaret(bool show) = 0;
     virtual void SetCaretPos(int x, int y) = 0;
+    // Whether Shift is held (Shift+Tab moves the focus backwards).
+    virtual bool IsShiftDown() const { return false; }
 };
 
 } // namespace miniskin
