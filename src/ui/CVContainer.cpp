@@ -1,5 +1,7 @@
 #include "ui/CVContainer.h"
 
+#include "ui/CSkinMgr.h"
+#include "ui/CVStatic.h"
 #include "ui/CVWndMgr.h"
 
 #include <algorithm>
@@ -370,6 +372,15 @@ bool CVContainer::FocusPrev()
         return true;
     }
     return false;
+}
+
+CVStatic* CVContainer::CreateStatic(const wchar_t* styleName, const std::wstring& text, int x, int y, int width,
+                                    int height, int id)
+{
+    auto* label = new CVStatic(text, id);
+    label->ApplyStyle(CSkinMgr::GetInstance()->GetStaticStyle(styleName));
+    label->Create(this, x, y, width, height);
+    return label;
 }
 
 CVWndBase* CVContainer::FindChild(int id)

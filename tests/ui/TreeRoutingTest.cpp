@@ -6,6 +6,7 @@
 
 #include "ui/CControlTimers.h"
 #include "ui/CEventLogic.h"
+#include "ui/CNotifyEvent.h"
 #include "ui/CVButtonBase.h"
 #include "ui/CVContainer.h"
 #include "ui/CVStatic.h"
@@ -301,6 +302,26 @@ TEST_F(TreeRoutingTest, FocusAcceptsOnlyDirectChildrenAndKeysGoToTheFocusChain)
     m_mgr->OnLButtonDown(POINT{300, 250});
     m_mgr->OnLButtonUp(POINT{300, 250});
     EXPECT_EQ(nullptr, Root()->FocusChild());
+}
+
+class NotifiedOwner {
+public:
+    void OnPicked(WPARAM a, LPARAM b) { picks.push_back(int(a) * 10 + int(b)); }
+    std::vector<int> picks;
+};
+
+TEST(NotifyEventTest, FiresRegisteredHandlersWhileEnabled)
+{
+    NotifiedOwner owner;
+    CNotifyEvent<NotifiedOwner> events(&owner);
+    events.Register(7, &NotifiedOwner::OnPicked);
+    events.Fire(7, 1, 2);
+    events.Fire(8, 3, 4);   // nothing registered
+    events.Enable(false);
+    events.Fire(7, 5, 6);
+    events.SetValue(42);
+    EXPECT_EQ(std::vector<int>{12}, owner.picks);
+    EXPECT_EQ(42u, events.GetValue());
 }
 
 TEST_F(TreeRoutingTest, NotificationsBubbleToTheHostWithUserData)

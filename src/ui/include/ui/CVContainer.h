@@ -10,6 +10,8 @@
 
 namespace miniskin {
 
+class CVStatic;
+
 class CVContainer : public CVWndBase {
 public:
     explicit CVContainer(int layoutParam = 0, int type = VT_CONTAINER);
@@ -53,6 +55,9 @@ public:
     bool FocusPrev();
     void RemoveAll();
     CVWndBase* FindChild(int id);
+    // Makes a CVStatic with the named text style (colours and font) and attaches it.
+    CVStatic* CreateStatic(const wchar_t* styleName, const std::wstring& text, int x, int y, int width, int height,
+                                 int id = 0);
     // Takes ownership (used by Create).
     void AddChild(CVWndBase* child);
     // Deletes one child and clears every pointer to it.
