@@ -1,6 +1,7 @@
 #include "ui/CSkinMgr.h"
 
 #include "ui/TextUtf.h"
+#include "diag/Log.h"
 
 #include <algorithm>
 #include <climits>
@@ -76,8 +77,11 @@ CSkinImage* CSkinMgr::GetImage(const std::wstring& name, int cols, int rows, boo
     if (it != m_images.end()) return it->second.get();
 
     auto image = std::make_unique<CSkinImage>();
-    if (IsAbsolute(name) || m_sourceMode == 0)
-        image->LoadFromFile(IsAbsolute(name) ? name : m_skinDir + name, rows, cols);
+    if (IsAbsolute(name) || m_sourceMode == 0) {
+        const std::wstring path = IsAbsolute(name) ? name : m_skinDir + name;
+        if (!image->LoadFromFile(path, rows, cols))
+            core_log::write_log(__FILE__, 0, "CSkinMgr GetImage cannot decode %s", TextUtf::ToUtf8(path).c_str());
+    }
     // Resource and pack sources are not used by this program: their images stay empty.
     CSkinImage* result = image.get();
     m_images.emplace(key, std::move(image));

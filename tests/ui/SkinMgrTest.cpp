@@ -90,6 +90,26 @@ TEST_F(SkinMgrTest, ImageCacheIsKeyedByLowerCaseNameAndKeepsFailures)
     cairo_surface_destroy(canvas);
 }
 
+TEST_F(SkinMgrTest, BrokenFilesAndBytesGiveEmptyImages)
+{
+    std::ofstream(m_dir / "broken.png") << "\x89PNG\r\n\x1a\n not really";
+    std::ofstream(m_dir / "empty.png");
+    for (const wchar_t* name : {L"broken.png", L"empty.png"}) {
+        CSkinImage* image = m_skin.GetImage(name, 3, 1);
+        ASSERT_NE(nullptr, image) << name;
+        EXPECT_FALSE(image->IsLoaded()) << name;
+        EXPECT_EQ(0, image->CellWidth()) << name;
+    }
+    const std::wstring good = WriteStrip(m_dir, "good.png", {0xFF112233, 0xFF445566});
+    std::ifstream in(std::filesystem::path(good), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CSkinImage fromMemory;
+    ASSERT_TRUE(fromMemory.LoadFromMemory(bytes.data(), bytes.size(), 1, 2));
+    EXPECT_EQ(4, fromMemory.CellWidth());
+    EXPECT_FALSE(fromMemory.LoadFromMemory(bytes.data(), bytes.size() / 2, 1, 2));   // cut short
+    EXPECT_FALSE(fromMemory.LoadFromMemory(nullptr, 0, 1, 1));
+}
+
 TEST_F(SkinMgrTest, AbsoluteNamesAndRelativeSkinPaths)
 {
     const std::wstring absolute = WriteStrip(m_dir, "abs.png", {0xFF0000FF});
