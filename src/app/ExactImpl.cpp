@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,12 +23,6 @@ constexpr size_t kReadBufferSize = 16384;
 std::string Utf8(const std::wstring& text)
 {
     return util::WideToMultiByte(text, util::CP_UTF8);
-}
-
-bool IsExistingFile(const std::wstring& path)
-{
-    struct stat info {};
-    return stat(Utf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 // The line puts each value between quotes as it is. A value holding a double
@@ -120,7 +113,7 @@ int PumpOutput(platform::HWND hWnd, platform::ChildProcess& tool)
 bool CExactImpl::DoExtract(HWND hWnd, HJOB hJob, const std::wstring& strFile, const std::wstring& strDir,
                            const std::wstring& strPassword)
 {
-    if (!IsExistingFile(strFile))
+    if (!util::IsFileExist(strFile.c_str()))
         return false;
     SVLOGW(L"DoExtract strFile:%s,strDir:%s", strFile.c_str(), strDir.c_str());
     std::thread(extractFileThread, hWnd, hJob, strFile, strDir, strPassword).detach();

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,12 +23,6 @@ constexpr size_t kEnvReadBackLimit = 256;
 std::string Utf8(const std::wstring& text)
 {
     return util::WideToMultiByte(text, util::CP_UTF8);
-}
-
-bool IsExistingFile(const std::wstring& path)
-{
-    struct stat info {};
-    return stat(Utf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 size_t AppendBody(char* data, size_t size, size_t count, void* userData)
@@ -66,7 +59,7 @@ void COllamaImpl::RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, c
 
 void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama, std::wstring strModelDir)
 {
-    if (!IsExistingFile(strOllama))
+    if (!util::IsFileExist(strOllama.c_str()))
         return;
     KillProcessByName(L"ollama app");
     KillProcessByName(L"ollama");
