@@ -27,6 +27,7 @@ cairo_status_t ReadPngBytes(void* closure, unsigned char* out, unsigned int leng
 }
 
 // Decoders may hand back RGB24 for opaque files; the framework works on ARGB32 only.
+// A surface already in ARGB32 is taken as it is: copying it would only cost time.
 cairo_surface_t* ToArgb32(cairo_surface_t* decoded)
 {
     if (!decoded) return nullptr;
@@ -34,6 +35,9 @@ cairo_surface_t* ToArgb32(cairo_surface_t* decoded)
         cairo_surface_destroy(decoded);
         return nullptr;
     }
+    if (cairo_surface_get_type(decoded) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32)
+        return decoded;
     const int w = cairo_image_surface_get_width(decoded);
     const int h = cairo_image_surface_get_height(decoded);
     cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
