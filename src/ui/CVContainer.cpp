@@ -328,45 +328,28 @@ bool CVContainer::SetFocus(CVWndBase* child)
     return true;
 }
 
-bool CVContainer::FocusNext()
-{
-    if (m_focusChild && m_focusChild->IsContainer() && !m_focusChild->HasFlag(VF_TABSTOP) &&
-        static_cast<CVContainer*>(m_focusChild)->FocusNext())
-        return true;
-    auto it = m_children.begin();
-    if (m_focusChild) {
-        it = std::find(m_children.begin(), m_children.end(), m_focusChild);
-        if (it == m_children.end()) return false;
-        ++it;
-    }
-    for (; it != m_children.end(); ++it) {
-        CVWndBase* child = *it;
-        if (!child->IsVisible() || !child->IsEnabled()) continue;
-        const bool takes = child->HasFlag(VF_TABSTOP) ||
-                           (child->IsContainer() && static_cast<CVContainer*>(child)->FocusNext());
-        if (!takes) continue;
-        if (child != m_focusChild) SetFocus(child);
-        return true;
-    }
-    return false;
-}
+bool CVContainer::FocusNext() { return MoveFocus(true); }
 
-bool CVContainer::FocusPrev()
+bool CVContainer::FocusPrev() { return MoveFocus(false); }
+
+bool CVContainer::MoveFocus(bool forward)
 {
     if (m_focusChild && m_focusChild->IsContainer() && !m_focusChild->HasFlag(VF_TABSTOP) &&
-        static_cast<CVContainer*>(m_focusChild)->FocusPrev())
+        static_cast<CVContainer*>(m_focusChild)->MoveFocus(forward))
         return true;
-    auto it = m_children.rbegin();
+    const ptrdiff_t count = ptrdiff_t(m_children.size());
+    const ptrdiff_t step = forward ? 1 : -1;
+    ptrdiff_t i = forward ? 0 : count - 1;
     if (m_focusChild) {
-        it = std::find(m_children.rbegin(), m_children.rend(), m_focusChild);
-        if (it == m_children.rend()) return false;
-        ++it;
+        const auto found = std::find(m_children.begin(), m_children.end(), m_focusChild);
+        if (found == m_children.end()) return false;
+        i = (found - m_children.begin()) + step;
     }
-    for (; it != m_children.rend(); ++it) {
-        CVWndBase* child = *it;
+    for (; i >= 0 && i < count; i += step) {
+        CVWndBase* child = m_children[size_t(i)];
         if (!child->IsVisible() || !child->IsEnabled()) continue;
         const bool takes = child->HasFlag(VF_TABSTOP) ||
-                           (child->IsContainer() && static_cast<CVContainer*>(child)->FocusPrev());
+                           (child->IsContainer() && static_cast<CVContainer*>(child)->MoveFocus(forward));
         if (!takes) continue;
         if (child != m_focusChild) SetFocus(child);
         return true;

@@ -80,6 +80,10 @@ protected:
     CVWndBase* m_pressedChild = nullptr;
     CVWndBase* m_focusChild = nullptr;
     CVWndBase* m_dragOverChild = nullptr;
+
+private:
+    // The tab walk behind FocusNext (forward) and FocusPrev.
+    bool MoveFocus(bool forward);
 };
 
 } // namespace miniskin
