@@ -2,10 +2,9 @@
 
 #include "ui/TextUtf.h"
 #include "diag/Log.h"
+#include "support/SysUtils.h"
 
 #include <algorithm>
-#include <climits>
-#include <unistd.h>
 
 namespace miniskin {
 namespace {
@@ -43,22 +42,10 @@ bool CSkinMgr::Init(int hue, int saturation, int lightness)
     return true;
 }
 
-std::wstring CSkinMgr::ProgramDir()
-{
-    static const std::wstring dir = [] {
-        char buffer[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-        if (n <= 0) return std::wstring();
-        std::string path(buffer, size_t(n));
-        return TextUtf::FromUtf8(path.substr(0, path.find_last_of('/') + 1));
-    }();
-    return dir;
-}
-
 void CSkinMgr::SetSkinPath(const std::wstring& path)
 {
     m_sourceMode = 0;
-    m_skinDir = IsAbsolute(path) ? path : ProgramDir() + path;
+    m_skinDir = IsAbsolute(path) ? path : util::GetAppDir() + path;
     if (m_skinDir.size() >= 2 && m_skinDir.back() != L'/') m_skinDir += L'/';
 }
 

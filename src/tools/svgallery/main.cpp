@@ -14,6 +14,7 @@
 #include "ui/CWindowSystem.h"
 #include "ui/TextUtf.h"
 #include "platform/EventLoop.h"
+#include "platform/KnownFolders.h"
 
 #include <cairo.h>
 #include <cstdio>
@@ -77,11 +78,9 @@ bool IsDir(const std::string& path)
 std::string SkinDir(const Options& options)
 {
     if (!options.skin.empty()) return options.skin;
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n > 0) {
-        std::string dir(buffer, size_t(n));
-        dir = dir.substr(0, dir.find_last_of('/') + 1) + "skin";
+    const std::string program = platform::ModulePath();
+    if (!program.empty()) {
+        const std::string dir = program.substr(0, program.find_last_of('/') + 1) + "skin";
         if (IsDir(dir)) return dir;
     }
     return SV_SKIN_DIR;

@@ -70,8 +70,6 @@ public:
     ~CSkinMgr();
 
 private:
-    static std::wstring ProgramDir();
-
     int m_hue = 0;
     int m_saturation = 0;
     int m_lightness = 0;
