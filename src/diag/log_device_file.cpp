@@ -101,14 +101,9 @@ void log_device_file::write(const char* line, uint32_t length)
 
 std::string log_device_file::default_folder()
 {
-    std::string base = platform::CommonAppDataDir();
-    if (base.empty())
-        base = platform::TempDir();
-    if (base.empty())
-        base = "/tmp/";
-    if (base.back() != '/')
-        base += '/';
-    return base + kLogFolderName;
+    // Known folders end with '/', and the temp folder is never unknown.
+    const std::string base = platform::CommonAppDataDir();
+    return (base.empty() ? platform::TempDir() : base) + kLogFolderName;
 }
 
 std::string log_device_file::file_name(int year, int month, int day)

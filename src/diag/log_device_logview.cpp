@@ -42,14 +42,8 @@ log_device_logview::~log_device_logview()
 
 std::string log_device_logview::socket_path()
 {
-    std::string folder = platform::RuntimeDir();
-    if (folder.empty())
-        folder = platform::TempDir();
-    if (folder.empty())
-        folder = "/tmp/";
-    if (folder.back() != '/')
-        folder += '/';
-    return folder + kWindowClass;
+    // Ends with '/' and falls back to the temp folder by itself.
+    return platform::RuntimeDir() + kWindowClass;
 }
 
 bool log_device_logview::connect(const std::string& socketPath)
