@@ -3,19 +3,15 @@
 #include "NativePath.h"
 #include "support/SysUtils.h"
 
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
 #include "platform/PlatformLog.h"
 #include "platform/Processes.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace util {
 
@@ -28,8 +24,8 @@ bool IsWebAddress(const std::string& url)
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-// The opener's full path, looked up on PATH now, so that the child between
-// fork and exec only makes async-signal-safe calls.
+// The opener's full path, looked up on PATH only: unlike a program we ship,
+// it is never taken from beside our own program or from the current folder.
 std::string FindOnPath(const char* program)
 {
     const char* path = std::getenv("PATH");
@@ -50,56 +46,15 @@ std::string FindOnPath(const char* program)
     return std::string();
 }
 
-// The opener runs in a grandchild in a session of its own, so it is never
-// our zombie and outlives us. Its exec failure comes back over a pipe that
-// exec closes.
+// The opener runs detached (a session of its own, never our zombie, outliving
+// us) with no descriptor of ours; the address reaches it as one argument.
 bool StartDetached(const std::string& program, const std::string& argument)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return false;
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        ::setsid();
-        pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            // The browser must not inherit our files, sockets or lock files.
-            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-            ::execve(program.c_str(), argv, environ);
-            int error = errno;
-            ssize_t ignored = ::write(report[1], &error, sizeof error);
-            (void)ignored;
-            ::_exit(127);
-        }
-        if (grandchild < 0) {
-            int error = errno;
-            ssize_t ignored = ::write(report[1], &error, sizeof error);
-            (void)ignored;
-        }
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    if (child < 0) {
-        ::close(report[0]);
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    return got == 0;
+    platform::ChildOptions options;
+    options.commandLine = platform::CommandLine::Quote(program) + " " + platform::CommandLine::Quote(argument);
+    options.detached = true;
+    platform::ChildProcess opener;
+    return opener.Start(options);
 }
 
 } // namespace
