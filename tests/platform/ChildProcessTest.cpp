@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "common/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 using platform::ChildOptions;
 using platform::ChildOutput;
 using platform::ChildProcess;
+using svtest::WaitFor;
 
 namespace {
 
@@ -56,18 +59,6 @@ fs::path MakeTempDir()
 {
     std::string pattern = (fs::temp_directory_path() / "childproc-XXXXXX").string();
     return mkdtemp(pattern.data());
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit = std::chrono::seconds(30))
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 } // namespace

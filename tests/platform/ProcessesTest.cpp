@@ -2,6 +2,7 @@
 // processes started from copies of /bin/sleep under chosen names.
 
 #include "IsolatedFolder.h"
+#include "common/WaitFor.h"
 #include "platform/Processes.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,16 @@
 
 using namespace platform;
 using svtest::IsolatedFolder;
+using svtest::WaitFor;
 
 namespace {
+
+// The limit these checks have always had.
+constexpr std::chrono::seconds kWaitLimit(20);
 
 bool Contains(const std::vector<pid_t>& pids, pid_t pid)
 {
     return std::find(pids.begin(), pids.end(), pid) != pids.end();
-}
-
-// Waits (generously) until pred holds; false on time-out.
-template <typename Pred>
-bool WaitFor(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 class ProcessesTest : public ::testing::Test {
@@ -63,7 +55,7 @@ protected:
         }
         m_children.push_back(child);
         const std::string exeLink = "/proc/" + std::to_string(child) + "/exe";
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::read_symlink(exeLink) == program; }));
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::read_symlink(exeLink) == program; }, kWaitLimit));
         return child;
     }
 
@@ -114,7 +106,7 @@ TEST_F(ProcessesTest, TerminateEndsTheProcessAndItIsGoneFromTheList)
 
     EXPECT_TRUE(TerminateProcess(child));
     // Until its parent reaps it the child is a zombie: already ended, not listed.
-    EXPECT_TRUE(WaitFor([&] { return !Contains(FindProcessesByName("ollama app"), child); }));
+    EXPECT_TRUE(WaitFor([&] { return !Contains(FindProcessesByName("ollama app"), child); }, kWaitLimit));
     Reap(child);
     EXPECT_FALSE(TerminateProcess(child)) << "signal delivered to a reaped process";
 }

@@ -3,6 +3,8 @@
 
 #include "support/SysUtils.h"
 
+#include "common/WaitFor.h"
+
 #include "platform/KnownFolders.h"
 #include "platform/Processes.h"
 #include "platform/Settings.h"
@@ -24,8 +26,12 @@
 
 namespace fs = std::filesystem;
 using namespace util;
+using svtest::WaitFor;
 
 namespace {
+
+// The limit these checks have always had.
+constexpr std::chrono::seconds kWaitLimit(20);
 
 // A private folder for one test, removed afterwards.
 class TempFolder {
@@ -57,19 +63,6 @@ std::string ReadFile(const fs::path& path)
 void WriteFile(const fs::path& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-// Polls for a condition; the machine may be loaded, so the limit is generous.
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit = std::chrono::seconds(20))
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 } // namespace
@@ -595,12 +588,12 @@ TEST_F(SysUtilsProcesses, KillProcessByNameEndsOnlyTheFirstMatch)
 {
     pid_t first = StartNamed("SvKillTarget");
     pid_t second = StartNamed("SvKillTarget");
-    ASSERT_TRUE(WaitFor([] { return !platform::FindProcessesByName("SvKillTarget").empty(); }));
-    ASSERT_TRUE(WaitFor([] { return platform::FindProcessesByName("SvKillTarget").size() == 2; }));
+    ASSERT_TRUE(WaitFor([] { return !platform::FindProcessesByName("SvKillTarget").empty(); }, kWaitLimit));
+    ASSERT_TRUE(WaitFor([] { return platform::FindProcessesByName("SvKillTarget").size() == 2; }, kWaitLimit));
 
     EXPECT_TRUE(KillProcessByName(L"svkilltarget")) << "names compare without regard to case";
     // Exactly one of the two has gone.
-    ASSERT_TRUE(WaitFor([&] { return !StillRunning(first) || !StillRunning(second); }));
+    ASSERT_TRUE(WaitFor([&] { return !StillRunning(first) || !StillRunning(second); }, kWaitLimit));
     const bool firstGone = !StillRunning(first);
     EXPECT_TRUE(firstGone != !StillRunning(second));
 
@@ -643,7 +636,7 @@ TEST_F(SysUtilsOpenUrl, TheAddressReachesTheOpenerAsOneArgument)
     const bool opened = OpenUrl(MultiByteToWide(url, CP_UTF8).c_str());
     ::close(secret);
     ASSERT_TRUE(opened);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_record); }));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_record); }, kWaitLimit));
     EXPECT_EQ(ReadFile(m_record), url + "\n");
     EXPECT_FALSE(fs::exists(m_temp.Path() / "pwned"));
     const std::string inherited = ReadFile(m_record.string() + ".fds");
@@ -652,7 +645,7 @@ TEST_F(SysUtilsOpenUrl, TheAddressReachesTheOpenerAsOneArgument)
 
     fs::remove(m_record);
     EXPECT_TRUE(OpenUrl(L"HTTPS://localhost/中文"));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_record); }));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_record); }, kWaitLimit));
     EXPECT_EQ(ReadFile(m_record), "HTTPS://localhost/中文\n");
 }
 

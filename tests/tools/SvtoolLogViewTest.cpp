@@ -1,6 +1,7 @@
 // svtool log-view against real logging processes: lines arrive whole and in
 // order, a live viewer is not displaced, a stale socket is.
 
+#include "common/WaitFor.h"
 #include "diag/Log.h"
 #include "diag/LogTestSupport.h"
 #include "platform/Settings.h"
@@ -17,6 +18,7 @@
 
 using namespace logtest;
 using namespace std::chrono_literals;
+using svtest::WaitFor;
 
 namespace {
 
@@ -141,17 +143,6 @@ bool IsSocket(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 void SwitchLogOn()
