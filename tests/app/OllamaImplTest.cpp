@@ -1,5 +1,9 @@
 #include "app/OllamaImpl.h"
 
+#include "common/FreePort.h"
+#include "common/ProcessEnvironment.h"
+#include "common/ScopedEnv.h"
+#include "common/WaitFor.h"
 #include "fixtures/ollama/StandInLock.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
@@ -22,36 +26,13 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using svtest::FreePort;
+using svtest::ScopedEnv;
+using svtest::WaitFor;
 
 namespace {
 
 const fs::path kStandIn = fs::path(SV_BIN_DIR) / "ollama";
-
-// A loopback port nobody listens on right now.
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit = std::chrono::seconds(30))
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 void AddModel(const fs::path& models, const std::string& name, const std::string& tag)
 {
@@ -63,35 +44,8 @@ void AddModel(const fs::path& models, const std::string& name, const std::string
 // Whether a process was started with our OLLAMA_HOST (so it is this test's).
 bool ServesPort(pid_t pid, int port)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    std::string entry;
-    while (std::getline(in, entry, '\0'))
-        if (entry == "OLLAMA_HOST=127.0.0.1:" + std::to_string(port))
-            return true;
-    return false;
+    return svtest::StartedWithEnvironmentEntry(pid, "OLLAMA_HOST=127.0.0.1:" + std::to_string(port));
 }
-
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(const char* name) : m_name(name)
-    {
-        const char* value = std::getenv(name);
-        m_had = value != nullptr;
-        m_value = value ? value : "";
-    }
-    ~EnvironmentGuard()
-    {
-        if (m_had)
-            setenv(m_name, m_value.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    std::string m_value;
-};
 
 class OllamaImplTest : public testing::Test {
 protected:
@@ -128,9 +82,9 @@ protected:
         ASSERT_TRUE(WaitFor([] { return COllamaImpl().CheckModelInstalled(""); })) << "the stand-in never answered";
     }
 
-    EnvironmentGuard m_hostGuard { "OLLAMA_HOST" };
-    EnvironmentGuard m_modelsGuard { "OLLAMA_MODELS" };
-    EnvironmentGuard m_idleGuard { "OLLAMA_STANDIN_IDLE_EXIT" };
+    ScopedEnv m_hostGuard { "OLLAMA_HOST" };
+    ScopedEnv m_modelsGuard { "OLLAMA_MODELS" };
+    ScopedEnv m_idleGuard { "OLLAMA_STANDIN_IDLE_EXIT" };
     platform::Job m_job;
     fs::path m_root;
     fs::path m_models;
@@ -141,7 +95,7 @@ protected:
 
 TEST(OllamaImplUrl, FollowsOllamaHostAsOllamaReadsIt)
 {
-    EnvironmentGuard guard("OLLAMA_HOST");
+    ScopedEnv guard("OLLAMA_HOST");
     unsetenv("OLLAMA_HOST");
     EXPECT_EQ(COllamaImpl::TagsUrl(), "http://localhost:11434/api/tags");
     struct Case {

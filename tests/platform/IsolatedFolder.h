@@ -1,12 +1,13 @@
 #pragma once
 // Test helpers: a temporary folder removed with its contents at the end of the
-// test, and an environment variable set for the length of a scope.
+// test (and, from common/, an environment variable set for a scope).
+
+#include "common/ScopedEnv.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,34 +38,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-class ScopedEnv {
-public:
-    // value null unsets the variable.
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
 };
 
 inline std::string ReadFile(const std::string& path)

@@ -1,7 +1,6 @@
 // Drives "svtool extract" as a user would, against archives made with the real 7z.
 
-#include "platform/ChildProcess.h"
-#include "platform/CommandLine.h"
+#include "common/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +10,12 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using svtest::ProgramRun;
+using svtest::RunProgram;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;   // standard output and error together
-};
-
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& currentDir = {})
-{
-    std::string commandLine = platform::CommandLine::Quote(program);
-    for (const auto& arg : args)
-        commandLine += " " + platform::CommandLine::Quote(arg);
-    platform::ChildProcess child;
-    platform::ChildOptions options;
-    options.commandLine = commandLine;
-    options.currentDir = currentDir.string();
-    options.output = platform::ChildOutput::Pipe;
-    ToolRun run;
-    if (!child.Start(options))
-        return run;
-    char buffer[4096];
-    long got;
-    while ((got = child.Read(buffer, sizeof(buffer))) > 0)
-        run.output.append(buffer, static_cast<size_t>(got));
-    child.Wait(run.exitCode);
-    return run;
-}
-
-ToolRun Svtool(const std::vector<std::string>& args, const fs::path& currentDir = {})
+ProgramRun Svtool(const std::vector<std::string>& args, const fs::path& currentDir = {})
 {
     return RunProgram(std::string(SV_BIN_DIR) + "/svtool", args, currentDir);
 }
@@ -83,7 +58,7 @@ protected:
 
 TEST_F(ExtractCommandTest, PasswordArchiveUnpacksByteIdenticalWithRelativePaths)
 {
-    ToolRun run = Svtool({ "extract", "model package.7z", "out dir", "--password", "731904qx" }, m_root);
+    ProgramRun run = Svtool({ "extract", "model package.7z", "out dir", "--password", "731904qx" }, m_root);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // Not a terminal: one line per change, the last one 100%.
     EXPECT_EQ(run.output.find('\r'), std::string::npos);
@@ -112,7 +87,7 @@ TEST_F(ExtractCommandTest, FailuresExitOneWithTheToolsCode)
         { "bad usage", { "extract", m_locked.string() }, "usage" },
     };
     for (const Case& c : cases) {
-        ToolRun run = Svtool(c.args);
+        ProgramRun run = Svtool(c.args);
         EXPECT_EQ(run.exitCode, 1) << c.name;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.name << ": " << run.output;
         EXPECT_EQ(run.output.find("extracted"), std::string::npos) << c.name << " reported success";
