@@ -2,6 +2,7 @@
 // receives, and whole downloads from svservice (two ranges, 404, SHA-256).
 
 #include "app/PackageDownload.h"
+#include "common/IsolatedEnvironment.h"
 #include "platform/EventLoop.h"
 #include "service/Report.h"
 #include "service/ServiceProcess.h"
@@ -24,19 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct IsolatedEnvironment {
-    IsolatedEnvironment()
-    {
-        for (const char* name : {"SVASSISTANT_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
-            const std::string path = m_root.Path() + "/" + name;
-            fs::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        }
-        ::setenv("SVASSISTANT_SERVICE", "svc.example:8008", 1);
-    }
-    TempFolder m_root;
+struct ServiceEnvironment : svtest::IsolatedEnvironment {
+    ServiceEnvironment() { ::setenv("SVASSISTANT_SERVICE", "svc.example:8008", 1); }
 };
-IsolatedEnvironment g_environment;
+ServiceEnvironment g_environment;
 
 std::wstring Wide(const std::string& text)
 {

@@ -2,6 +2,7 @@
 // scripts: queue, file, ticks, three sends, outcome, restart.
 
 #include "ServiceProcess.h"
+#include "common/IsolatedEnvironment.h"
 #include "platform/EventLoop.h"
 #include "service/Envelope.h"
 #include "service/Report.h"
@@ -26,18 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct IsolatedEnvironment {
-    IsolatedEnvironment()
-    {
-        for (const char* name : {"SVASSISTANT_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
-            const std::string path = m_root.Path() + "/" + name;
-            fs::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        }
-    }
-    TempFolder m_root;
-};
-IsolatedEnvironment g_environment;
+svtest::IsolatedEnvironment g_environment;
 
 enum class Answer { Accept, Code1, Status500, NoEnvelope };
 

@@ -2,6 +2,7 @@
 // settings store and folders.
 
 #include "ServiceProcess.h"
+#include "common/IsolatedEnvironment.h"
 #include "platform/Settings.h"
 #include "service/ClientIdentity.h"
 #include "service/RequestHeader.h"
@@ -22,19 +23,10 @@ namespace Settings = platform::Settings;
 namespace {
 
 // Every test of this program runs against its own registry and folders.
-struct IsolatedEnvironment {
-    IsolatedEnvironment()
-    {
-        for (const char* name : {"SVASSISTANT_REGISTRY", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
-            const std::string path = m_root.Path() + "/" + name;
-            std::filesystem::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        }
-        ::unsetenv("SVASSISTANT_SERVICE");
-    }
-    svtest::TempFolder m_root;
+struct Environment : svtest::IsolatedEnvironment {
+    Environment() { ::unsetenv("SVASSISTANT_SERVICE"); }
 };
-IsolatedEnvironment g_environment;
+Environment g_environment;
 
 const wchar_t* kProduct = L"Software\\svassistant\\";
 

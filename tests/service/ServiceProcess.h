@@ -1,7 +1,10 @@
 #pragma once
-// Test helpers: a temporary folder and an svservice process serving one.
+// Test helper: an svservice process serving a folder (made with TempFolder).
 // The process is started on a free loopback port and ended (by its own pid)
 // when the helper goes; --lifetime ends it anyway should the test die first.
+
+#include "common/ServerProcess.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,67 +19,18 @@
 
 namespace svtest {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "svtest-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-inline void WriteText(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class ServiceProcess {
 public:
     // Starts svservice on 127.0.0.1 (port 0: a free one) for dataFolder.
     explicit ServiceProcess(const std::string& dataFolder, int port = 0)
     {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            const std::string program = std::string(SV_BIN_DIR) + "/svservice";
-            const std::string listen = "127.0.0.1:" + std::to_string(port);
-            ::execl(program.c_str(), program.c_str(), "--listen", listen.c_str(), "--data", dataFolder.c_str(),
-                    "--lifetime", "600", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        // The first line names the bound port; the read blocks until the
-        // service listens or has died (end of file).
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        ::close(out[0]);
+        const std::string program = std::string(SV_BIN_DIR) + "/svservice";
+        const std::string listen = "127.0.0.1:" + std::to_string(port);
+        const StartedServer started =
+            StartServerProcess({program, "--listen", listen, "--data", dataFolder, "--lifetime", "600"});
+        m_pid = started.pid;
+        // The first line names the bound port.
+        const std::string& line = started.firstLine;
         const auto colon = line.rfind(':');
         if (line.rfind("svservice listening on", 0) == 0 && colon != std::string::npos)
             m_port = std::atoi(line.c_str() + colon + 1);

@@ -4,6 +4,7 @@
 // output and standard error apart.
 
 #include "ServiceProcess.h"
+#include "common/ServerProcess.h"
 
 #include <fcntl.h>
 #include <map>
@@ -77,25 +78,10 @@ class AltService {
 public:
     AltService(const std::string& dataFolder, const std::string& mode)
     {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            const std::string script = std::string(SV_SOURCE_DIR) + "/tests/tools/alt_service.py";
-            ::execlp("python3", "python3", script.c_str(), dataFolder.c_str(), mode.c_str(),
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        ::close(out[0]);
+        const std::string script = std::string(SV_SOURCE_DIR) + "/tests/tools/alt_service.py";
+        const StartedServer started = StartServerProcess({"python3", script, dataFolder, mode});
+        m_pid = started.pid;
+        const std::string& line = started.firstLine;
         if (line.rfind("listening on ", 0) == 0)
             m_port = std::atoi(line.c_str() + 13);
     }
