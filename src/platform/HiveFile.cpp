@@ -1,6 +1,6 @@
 #include "HiveFile.h"
 
-#include "TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <cstdio>
 

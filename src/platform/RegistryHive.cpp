@@ -1,6 +1,6 @@
 #include "RegistryHive.h"
 
-#include "TextCodec.h"
+#include "platform/TextCodec.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include "support/SysUtils.h"
 
-#include <cstdint>
+#include "platform/TextCodec.h"
 
 namespace util {
 
@@ -17,72 +17,14 @@ bool IsUtf8CodePage(UINT codePage)
     return codePage == CP_ACP || codePage == CP_UTF8;
 }
 
-bool IsScalarValue(uint32_t c)
+// Strict in both directions: the platform's encoder would write U+FFFD for a
+// wide character that is no Unicode scalar, so those fail the call here.
+bool EncodeUtf8(const std::wstring& text, std::string& out)
 {
-    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
-
-// Length of the sequence a lead byte opens and the bits it carries; 0 when
-// the byte cannot open a sequence.
-int SequenceLength(unsigned char lead, uint32_t* bits)
-{
-    if (lead < 0x80) { *bits = lead; return 1; }
-    if (lead >= 0xC2 && lead <= 0xDF) { *bits = lead & 0x1F; return 2; }
-    if (lead >= 0xE0 && lead <= 0xEF) { *bits = lead & 0x0F; return 3; }
-    if (lead >= 0xF0 && lead <= 0xF4) { *bits = lead & 0x07; return 4; }
-    return 0;
-}
-
-bool DecodeUtf8(const char* text, size_t size, std::wstring& out)
-{
-    static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    std::wstring result;
-    result.reserve(size);
-    for (size_t i = 0; i < size;) {
-        uint32_t c = 0;
-        int length = SequenceLength(static_cast<unsigned char>(text[i]), &c);
-        if (length == 0 || i + length > size)
+    for (wchar_t c : text)
+        if (!platform::text::IsScalarValue(c))
             return false;
-        for (int k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < kSmallest[length] || !IsScalarValue(c))
-            return false;
-        result.push_back(static_cast<wchar_t>(c));
-        i += length;
-    }
-    out = std::move(result);
-    return true;
-}
-
-bool EncodeUtf8(const wchar_t* text, size_t size, std::string& out)
-{
-    std::string result;
-    result.reserve(size);
-    for (size_t i = 0; i < size; ++i) {
-        auto c = static_cast<uint32_t>(text[i]);
-        if (!IsScalarValue(c))
-            return false;
-        if (c < 0x80) {
-            result.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            result.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            result.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            result.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            result.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            result.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            result.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    out = std::move(result);
+    out = platform::text::WideToUtf8(text);
     return true;
 }
 
@@ -94,7 +36,7 @@ bool MultiByteToWide(const std::string& text, std::wstring& out, UINT codePage)
 {
     if (!IsUtf8CodePage(codePage))
         return false;
-    return DecodeUtf8(text.c_str(), text.find('\0') == std::string::npos ? text.size() : text.find('\0'), out);
+    return platform::text::Utf8ToWide(text.substr(0, text.find('\0')), out);
 }
 
 std::wstring MultiByteToWide(const std::string& text, UINT codePage)
@@ -108,7 +50,7 @@ bool WideToMultiByte(const std::wstring& text, std::string& out, UINT codePage)
 {
     if (!IsUtf8CodePage(codePage))
         return false;
-    return EncodeUtf8(text.c_str(), text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'), out);
+    return EncodeUtf8(text.substr(0, text.find(L'\0')), out);
 }
 
 std::string WideToMultiByte(const std::wstring& text, UINT codePage)

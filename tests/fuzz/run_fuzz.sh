@@ -15,7 +15,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   -I"$root/src/service/include" -I"$root/src/support/include" -I"$root/src/platform/include" \
   -I"$root/src/diag/include" $(pkg-config --cflags jsoncpp libcrypto++) \
   "$here/EnvelopeFuzz.cpp" "$root/src/service/Envelope.cpp" "$root"/src/support/jsondata/*.cpp \
-  "$root/src/support/TextConvert.cpp" \
+  "$root/src/support/TextConvert.cpp" "$root/src/platform/TextCodec.cpp" \
   $(pkg-config --libs jsoncpp libcrypto++) -o "$work/envelope_fuzz"
 
 cd "$work"
