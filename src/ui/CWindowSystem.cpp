@@ -292,6 +292,20 @@ void CWindowSystem::SetWindowText(HWND hwnd, const std::wstring& text)
     if (state->sdl) SDL_SetWindowTitle(state->sdl, TextUtf::ToUtf8(text).c_str());
 }
 
+void CWindowSystem::SetWindowIcon(HWND hwnd, cairo_surface_t* image)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state || !state->sdl || !image || cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_flush(image);
+    // Cairo's ARGB32 is a native-endian 32-bit pixel, as SDL's ARGB8888.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+        cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(state->sdl, icon);
+    SDL_FreeSurface(icon);
+}
+
 std::wstring CWindowSystem::GetWindowText(HWND hwnd)
 {
     WindowState* state = CWindowState::Find(hwnd);

@@ -77,6 +77,8 @@ public:
     static bool IsWindowEnabled(HWND hwnd);
     static void SetWindowText(HWND hwnd, const std::wstring& text);
     static std::wstring GetWindowText(HWND hwnd);
+    // The icon the desktop shows for the window (WM_SETICON); an ARGB32 image.
+    static void SetWindowIcon(HWND hwnd, _cairo_surface* image);
     static DWORD GetStyle(HWND hwnd);
     static void SetStyle(HWND hwnd, DWORD style);
     static DWORD GetExStyle(HWND hwnd);

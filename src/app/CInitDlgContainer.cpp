@@ -1,0 +1,131 @@
+#include "app/CInitDlgContainer.h"
+
+#include "app/CInitDlg.h"
+#include "app/WizardIds.h"
+#include "diag/Log.h"
+#include "platform/EventLoop.h"
+#include "support/SysUtils.h"
+#include "ui/CScreenDpi.h"
+#include "ui/CSkinMgr.h"
+#include "ui/CVStatic.h"
+
+#include <memory>
+
+using namespace miniskin;
+
+namespace {
+
+constexpr const wchar_t* kRegKey = L"Software\\svassistant\\";
+
+} // namespace
+
+CInitDlgContainer::CInitDlgContainer(CInitDlg* owner) : CVirSkinMainContainer(L"install_window"), m_owner(owner) {}
+
+CInitDlgContainer::~CInitDlgContainer() = default;
+
+void CInitDlgContainer::OnCreate()
+{
+    CVirSkinMainContainer::OnCreate();
+    auto* text = new CVStatic(L"正在初始化...");
+    text->SetFont(CSkinMgr::GetInstance()->GetFont(L"des_font"));
+    text->SetTextColour(0x333333);
+    text->SetDisabledTextColour(0x6E6E6E);
+    text->Create(this, 0, 0, ScaleX(480), ScaleY(350));
+    text->AutoSize(-1, false);
+    text->MoveTo((m_rect.Width() - text->Rect().Width()) / 2, ScaleY(20), false);
+
+    m_timerId = StartTimer(kFirstTickMs);
+    if (!m_owner->JobHandle()) {
+        Finish(false, nullptr);
+        return;
+    }
+    const std::wstring folder =
+        util::AddBackslash(util::ReadRegString(platform::HKEY_CURRENT_USER, kRegKey, L"sv_local", L""));
+    const std::wstring ollama = folder + L"ollama/ollama";
+    const std::wstring models = folder + L"models";
+    bNeedCheck = util::IsFileExist(ollama.c_str()) && util::IsDirExist(models.c_str()) ? 1 : 0;
+    SVLOG("InitDlg bNeedCheck:%d", bNeedCheck);
+    if (bNeedCheck == 1)
+        m_ollama.RunLlms(GetHwnd(), m_owner->JobHandle(), ollama, models);
+    else
+        QuerySeravonConfig();
+}
+
+void CInitDlgContainer::OnTimer(UINT_PTR timerId, DWORD time)
+{
+    if (timerId != m_timerId || m_timerId == 0) {
+        CVirSkinMainContainer::OnTimer(timerId, time);
+        return;
+    }
+    StopTimer(m_timerId);
+    m_timerId = 0;
+    SetProgress(m_progress + 1);
+    if (m_progress < 100)
+        m_timerId = StartTimer(kTickMs);
+}
+
+void CInitDlgContainer::SetProgress(int value)
+{
+    m_progress = std::min(value, 100);
+}
+
+void CInitDlgContainer::OnUserMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_LLMS_STARTED) {
+        QuerySeravonConfig();
+    } else if (msg == wizard::WM_CONFIG_RESULT) {
+        std::unique_ptr<jsondata::Data> list(reinterpret_cast<jsondata::Data*>(lParam));
+        if (wParam == 1 && list) {
+            m_owner->SetList(*list);
+            SetProgress(100);
+            if (m_timerId)
+                StopTimer(m_timerId);
+            m_timerId = 0;
+        }
+        m_owner->EndDialog(wParam == 1 && list ? 1 : 0);
+        return;
+    }
+    CVirSkinMainContainer::OnUserMessage(msg, wParam, lParam);
+}
+
+bool CInitDlgContainer::QuerySeravonConfig()
+{
+    m_request = std::make_unique<service::CServiceRequest>("QuerySeravonConfig");
+    const bool started = service::QuerySeravonConfig(
+        *m_request, [this](const service::ServiceResult& result) { NetCallback(result); });
+    // A query that cannot be sent would leave the dialog open for good.
+    if (!started)
+        Finish(false, nullptr);
+    return started;
+}
+
+void CInitDlgContainer::NetCallback(const service::ServiceResult& result)
+{
+    if (!result.ok) {
+        SVLOG("NetCallback failed: %s", result.reason.c_str());
+        Finish(false, nullptr);
+        return;
+    }
+    jsondata::Data list = result.data;
+    if (bNeedCheck == 1)
+        MarkInstalled(list);
+    Finish(true, &list);
+}
+
+void CInitDlgContainer::MarkInstalled(jsondata::Data& list)
+{
+    for (size_t i = 0; i < list.Size(); ++i) {
+        jsondata::Data entry = list.GetAt(i);
+        std::string value;
+        entry.GetString("value", &value);
+        entry.Set("installed", m_ollama.CheckModelInstalled(value));
+        list.SetAt(i, entry);
+    }
+}
+
+void CInitDlgContainer::Finish(bool ok, jsondata::Data* list)
+{
+    auto* copy = ok && list ? new jsondata::Data(*list) : nullptr;
+    if (!platform::PostMessage(GetHwnd(), wizard::WM_CONFIG_RESULT, ok ? 1 : 0, reinterpret_cast<LPARAM>(copy)))
+        delete copy;
+}

@@ -1,0 +1,329 @@
+#include "app/CSeravonMainContainer.h"
+
+#include "app/CInitDlg.h"
+#include "app/CSeravonPage1.h"
+#include "app/CSeravonWindow.h"
+#include "app/WizardIds.h"
+#include "app/WizardMessageBox.h"
+#include "diag/Log.h"
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
+#include "platform/EventLoop.h"
+#include "platform/Job.h"
+#include "service/Report.h"
+#include "support/SysUtils.h"
+#include "ui/CScreenDpi.h"
+#include "ui/CSkinMgr.h"
+#include "ui/CVImage.h"
+#include "ui/CVStatic.h"
+#include "ui/CVSysButton.h"
+#include "ui/CWindowSystem.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <cstdlib>
+
+using namespace miniskin;
+
+namespace {
+
+constexpr const wchar_t* kRegKey = L"Software\\svassistant\\";
+constexpr COLORREF kAccent = 0xFB6A50;
+constexpr COLORREF kDisabledText = 0x6E6E6E;
+constexpr int kBandHeight = 220;
+constexpr int kBandRadius = 5;
+constexpr int kPage1Top = 200;
+constexpr int kPage4Top = 245;
+
+CVStatic* AddText(CVContainer* parent, const std::wstring& text, const wchar_t* font, COLORREF colour, int x, int y)
+{
+    auto* label = new CVStatic(text);
+    label->SetFont(CSkinMgr::GetInstance()->GetFont(font));
+    label->SetTextColour(colour);
+    label->SetDisabledTextColour(kDisabledText);
+    label->Create(parent, x, y, 0, 0);
+    label->AutoSize(-1, false);
+    return label;
+}
+
+CVImage* AddPicture(CVContainer* parent, const wchar_t* name, int x, int y, int width, int height)
+{
+    auto* picture = new CVImage();
+    picture->SetImage(name);
+    picture->Create(parent, ScaleX(x), ScaleY(y), ScaleX(width), ScaleY(height));
+    return picture;
+}
+
+std::string Utf8(const std::wstring& text) { return util::WideToMultiByte(text, util::CP_UTF8); }
+
+} // namespace
+
+CSeravonMainContainer::CSeravonMainContainer(CSeravonWindow* host) : CVirSkinMainContainer(L"install_window"), m_host(host)
+{
+}
+
+CSeravonMainContainer::~CSeravonMainContainer() = default;
+
+std::wstring CSeravonMainContainer::InstalledFolder()
+{
+    const std::wstring folder = util::ReadRegString(platform::HKEY_CURRENT_USER, kRegKey, L"sv_local", L"");
+    return folder.empty() ? folder : util::AddBackslash(folder);
+}
+
+void CSeravonMainContainer::OnCreate()
+{
+    CVirSkinMainContainer::OnCreate();
+    CreateFrame();
+    m_page1 = new CSeravonPage1();
+    const RECT page = PageRect(kPage1Top);
+    m_page1->Create(this, page.left - m_rect.left, page.top - m_rect.top, page.Width(), page.Height());
+    m_page1->CreateControls();
+    // The archive tool runs in this job, so that it ends with the program.
+    m_job = std::make_unique<platform::Job>();
+    jsondata::Data result;
+    result.Set("code", 0);
+    result.Set("src", "app");
+    service::ReportEvent(wizard::kEventAppStarted, result);
+    platform::PostMessage(GetHwnd(), wizard::WM_STARTUP_QUERY, 0, 0);
+}
+
+void CSeravonMainContainer::CreateFrame()
+{
+    auto* close = new CVSysButton(int(SC_CLOSE));
+    close->SetImage(L"win_close.png", 1);
+    close->SetCursor(IDC_ARROW);
+    close->Create(this, m_rect.Width() - ScaleX(2 + 32), ScaleY(2), ScaleX(32), ScaleY(33));
+    AddPicture(this, L"seravon.png", 20, 10, 210, 40);
+    AddPicture(this, L"computer.png", 50, 60, 188, 136);
+    CVStatic* name = AddText(this, L"SV模型管家", L"big_font_2", 0x333333, ScaleX(300), ScaleY(50));
+    CreateSellingPoints(name->Rect().bottom - m_rect.top + ScaleY(10));
+}
+
+void CSeravonMainContainer::CreateSellingPoints(int top)
+{
+    const std::vector<std::vector<const wchar_t*>> rows = {
+        {L"数据安全", L"·", L"离线使用", L"·", L"算力优化", L"·", L"更新便捷"},
+        {L"中文界面", L"·", L"保姆级图文安装教程", L"·", L"24小时客服服务"},
+    };
+    int y = top;
+    for (const auto& row : rows) {
+        int x = ScaleX(300);
+        int bottom = y;
+        for (const wchar_t* item : row) {
+            const bool dot = std::wstring(item) == L"·";
+            CVStatic* text = AddText(this, item, dot ? L"big_font" : L"des_font", kAccent, x, y);
+            x = text->Rect().right - m_rect.left + ScaleX(5);
+            bottom = std::max(bottom, int(text->Rect().bottom - m_rect.top));
+        }
+        y = bottom + ScaleY(10);
+    }
+    AddText(this, L"支持 Windows10, Windows11 及以上系统", L"normal_font", 0x515151, ScaleX(300), y + ScaleY(10));
+}
+
+RECT CSeravonMainContainer::PageRect(int top) const
+{
+    const int x = m_rect.left + ScaleX(2);
+    const int y = m_rect.top + ScaleY(top);
+    return RECT{x, y, x + m_rect.Width() - ScaleX(4), y + m_rect.Height() - ScaleY(258)};
+}
+
+void CSeravonMainContainer::Draw(HDC dc, const RECT* clip)
+{
+    if (!IsVisible())
+        return;
+    if (!m_style.background.empty())
+        CSkinMgr::GetInstance()->GetImage(m_style.background)->DrawNineGrid(dc, m_rect, m_style.backgroundMargins, 0, 0, 255);
+    DrawBand(dc);
+    DrawChildren(dc, clip ? *clip : m_rect);
+}
+
+// The top band: "bg.png" stretched into a rectangle whose upper corners are rounded.
+void CSeravonMainContainer::DrawBand(HDC dc)
+{
+    CSkinImage* band = CSkinMgr::GetInstance()->GetImage(L"bg.png");
+    if (!band->IsLoaded())
+        return;
+    const double x = m_rect.left + ScaleX(2);
+    const double y = m_rect.top + ScaleY(2);
+    const double w = m_rect.Width() - ScaleX(4);
+    const double h = ScaleY(kBandHeight);
+    const double r = ScaleX(kBandRadius);
+    cairo_save(dc);
+    cairo_new_path(dc);
+    cairo_move_to(dc, x, y + h);
+    cairo_line_to(dc, x, y + r);
+    cairo_arc(dc, x + r, y + r, r, M_PI, 1.5 * M_PI);
+    cairo_line_to(dc, x + w - r, y);
+    cairo_arc(dc, x + w - r, y + r, r, 1.5 * M_PI, 2 * M_PI);
+    cairo_line_to(dc, x + w, y + h);
+    cairo_close_path(dc);
+    cairo_set_antialias(dc, CAIRO_ANTIALIAS_BEST);
+    cairo_clip(dc);
+    band->DrawCellSmooth(dc, int(x), int(y), int(w), int(h), 0, 0);
+    cairo_restore(dc);
+}
+
+LRESULT CSeravonMainContainer::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMAND) {
+        const int command = LOWORD(wParam);
+        if (command == wizard::CMD_INSTALL_MODEL) {
+            // The row puts its catalogue "value" in the control's user data slot of lParam.
+            if (const auto* value = reinterpret_cast<const std::wstring*>(lParam))
+                InstallNow(*value);
+            return 0;
+        }
+        if (command == wizard::CMD_RUN_INSTALLED) {
+            RunInstalled();
+            return 0;
+        }
+    }
+    return CVirSkinMainContainer::SendNotify(msg, wParam, lParam);
+}
+
+void CSeravonMainContainer::OnUserMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == wizard::WM_STARTUP_QUERY)
+        RunStartupQuery();
+    else if (msg == WM_LLMS_STARTED)
+        OnRuntimeStarted();
+    CVirSkinMainContainer::OnUserMessage(msg, wParam, lParam);
+}
+
+void CSeravonMainContainer::RunStartupQuery()
+{
+    CInitDlg dialog(m_job.get());
+    const int result = dialog.DoModal(GetHwnd(), L"", ScaleX(570), ScaleY(175), false);
+    SVLOG("Init complete!");
+    Invalidate();
+    if (result == 1 && m_page1) {
+        m_page1->SetList(dialog.List());
+        return;
+    }
+    // Without the catalogue the window would show its frame and nothing else.
+    if (platform::IsWindow(GetHwnd()))
+        wizard::ShowNotice(GetHwnd(), L"获取模型列表失败，请检查网络连接后重新打开程序。");
+}
+
+bool CSeravonMainContainer::Installing() const
+{
+    return false;
+}
+
+bool CSeravonMainContainer::CanClose()
+{
+    if (!Installing())
+        return true;
+    return wizard::ShowMessageBox(GetHwnd(), 0, L"退出-提示", L"正在安装中，您是否确定退出？") == 1;
+}
+
+void CSeravonMainContainer::InstallNow(const std::wstring& value)
+{
+    if (m_recordPending)
+        return;
+    service::ReportEvent(wizard::kEventInstallChosen, [] {
+        jsondata::Data result;
+        result.Set("code", 0);
+        return result;
+    }());
+    m_recordRequest = std::make_unique<service::CServiceRequest>("QueryInstallRecord");
+    m_recordPending = service::QueryInstallRecord(*m_recordRequest, Utf8(value),
+                                                  [this](const service::ServiceResult& result) {
+                                                      m_recordPending = false;
+                                                      OnInstallRecord(result);
+                                                  });
+    if (!m_recordPending && !m_recordRequest)
+        return;
+    if (!m_recordPending)
+        OnInstallRecord(service::ServiceResult{false, "the request could not be sent", {}});
+}
+
+void CSeravonMainContainer::OnInstallRecord(const service::ServiceResult& result)
+{
+    if (!result.ok) {
+        SVLOG("InstallNow no install record: %s", result.reason.c_str());
+        wizard::ShowNotice(GetHwnd(), L"获取安装信息失败，请检查网络连接后重试。");
+        return;
+    }
+    m_record = result.data;
+    bool lead = false;
+    m_record.GetBool("lead", &lead);
+    SVLOG("InstallNow load lead %d", lead ? 1 : 0);
+    if (lead) {
+        std::string text;
+        if (!m_record.GetString("lead_channel", &text)) {
+            int number = 0;
+            if (m_record.GetInt("lead_channel", &number))
+                text = std::to_string(number);
+        }
+        char* end = nullptr;
+        const long channel = std::strtol(text.c_str(), &end, 10);
+        const int nChannel = (end && *end == '\0' && !text.empty()) ? int(channel) : 0;
+        SVLOG("InstallNow load lead nChannel=%d", nChannel);
+    }
+    ShowInstallPage();
+}
+
+void CSeravonMainContainer::ShowInstallPage()
+{
+    if (m_page1)
+        m_page1->Show(false, true);
+    Invalidate();
+}
+
+void CSeravonMainContainer::RunInstalled()
+{
+    const std::wstring folder = InstalledFolder();
+    if (!m_job)
+        return;
+    const std::wstring ollama = folder + L"ollama/ollama";
+    if (folder.empty() || !util::IsFileExist(ollama.c_str())) {
+        // The runtime start would end silently with the window hidden for good.
+        SVLOGW(L"RunInstalled no runtime at %s", ollama.c_str());
+        wizard::ShowNotice(GetHwnd(), L"未找到已安装的Ollama，请重新安装。");
+        return;
+    }
+    miniwnd::CWindowSystem::ShowWindow(GetHwnd(), miniwnd::SW_HIDE);
+    m_ollama.RunLlms(GetHwnd(), m_job.get(), ollama, folder + L"models");
+    if (m_runtimeWatch)
+        StopTimer(m_runtimeWatch);
+    m_runtimeWatch = StartTimer(kRuntimeStartLimitMs);
+}
+
+void CSeravonMainContainer::OnTimer(UINT_PTR timerId, DWORD time)
+{
+    if (timerId == m_runtimeWatch && m_runtimeWatch) {
+        StopTimer(m_runtimeWatch);
+        m_runtimeWatch = 0;
+        SVLOG("RunInstalled the runtime did not report back");
+        ShowAgain(L"启动Ollama失败，请重新安装后再试。");
+        return;
+    }
+    CVirSkinMainContainer::OnTimer(timerId, time);
+}
+
+void CSeravonMainContainer::ShowAgain(const std::wstring& reason)
+{
+    miniwnd::CWindowSystem::ShowWindow(GetHwnd(), miniwnd::SW_SHOW);
+    wizard::ShowNotice(GetHwnd(), reason);
+}
+
+void CSeravonMainContainer::OnRuntimeStarted()
+{
+    if (m_runtimeWatch) {
+        StopTimer(m_runtimeWatch);
+        m_runtimeWatch = 0;
+    }
+    const std::wstring folder = InstalledFolder();
+    const std::wstring chatbox = folder + L"Chatbox/Chatbox";
+    if (!folder.empty() && util::IsDirExist(folder.c_str()) && util::IsFileExist(chatbox.c_str())) {
+        // Detached and outside the job: the chat client outlives the wizard.
+        platform::ChildOptions options;
+        options.commandLine = platform::CommandLine::Quote(Utf8(chatbox));
+        options.detached = true;
+        platform::ChildProcess child;
+        if (!child.Start(options))
+            SVLOGW(L"OnRuntimeStarted cannot open %s", chatbox.c_str());
+    }
+    platform::PostMessage(GetHwnd(), platform::WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The wizard's one top-level window. Its root is the CSeravonMainContainer;
+// closing asks the root first; destroying it ends the message loop.
+
+#include "ui/CVirSkinMainWnd.h"
+
+#include <functional>
+
+class CSeravonMainContainer;
+
+class CSeravonWindow : public miniskin::CVirSkinMainWnd {
+    DECLARE_MSG_MAP()
+public:
+    // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU
+    static constexpr miniskin::DWORD kStyle = 0x96080000;
+
+    CSeravonWindow();
+    miniskin::CVContainer* CreateRoot() override;
+    CSeravonMainContainer* Container() const;
+
+    // Registers the window styles the wizard's windows use beyond the application's.
+    static void AddSkinStyles();
+    // Called once after the first frame was put on screen.
+    void SetFirstFrameHook(std::function<void()> hook) { m_firstFrameHook = std::move(hook); }
+
+private:
+    miniskin::LRESULT OnSeravonCreate(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
+    miniskin::LRESULT OnSeravonClose(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
+    miniskin::LRESULT OnSeravonDestroy(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
+    miniskin::LRESULT OnSeravonPaint(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
+    void SetWindowIcon();
+
+    std::function<void()> m_firstFrameHook;
+};
