@@ -1,0 +1,366 @@
+// The install steps model driven the way the page drives it: on this thread's
+// message loop, against svservice serving packages made by the real 7z.
+
+#include "app/InstallPackages.h"
+#include "app/InstallSteps.h"
+#include "app/PackageDownload.h"
+#include "common/IsolatedEnvironment.h"
+#include "platform/EventLoop.h"
+#include "service/ServiceProcess.h"
+#include "support/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using app::CInstallSteps;
+using app::InstallState;
+using app::StepActivity;
+using svtest::InstallPackages;
+using svtest::ServiceProcess;
+using svtest::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+svtest::IsolatedEnvironment g_environment;
+
+std::wstring Wide(const std::string& text)
+{
+    return util::MultiByteToWide(text, util::CP_UTF8);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return util::WideToMultiByte(text, util::CP_UTF8);
+}
+
+jsondata::Data Record(const std::string& text)
+{
+    jsondata::Data record;
+    record.Deserialize(text);
+    return record;
+}
+
+// Runs this thread's loop until condition holds or the limit passes; true when it held.
+bool RunUntil(const std::function<bool()>& condition, int limitMs = 120000)
+{
+    static const std::function<bool()>* s_condition;
+    static uint64_t s_deadline;
+    static bool s_met;
+    s_condition = &condition;
+    s_deadline = platform::GetTickCount64() + static_cast<uint64_t>(limitMs);
+    s_met = condition();
+    if (s_met)
+        return true;
+    const auto poll = platform::SetTimer(nullptr, 0, 20, [](platform::HWND, platform::UINT, platform::UINT_PTR,
+                                                            platform::DWORD) {
+        s_met = (*s_condition)();
+        if (s_met || platform::GetTickCount64() > s_deadline)
+            platform::PostQuitMessage(0);
+    });
+    platform::RunMessageLoop();
+    platform::KillTimer(nullptr, poll);
+    return s_met;
+}
+
+bool Settled(const CInstallSteps& steps)
+{
+    return steps.State() != InstallState::Installing || steps.Activity() == StepActivity::Idle;
+}
+
+// Writes down what the model tells its observers.
+struct Recorder : app::IInstallStepsObserver {
+    std::vector<int> doneSteps;
+    std::vector<InstallState> states;
+    std::vector<std::wstring> alerts;
+    std::vector<std::wstring> dots;
+    std::vector<std::wstring> statusTexts;
+    int downloadProgress = 0;
+    int extractProgress = 0;
+    const CInstallSteps* steps = nullptr;
+
+    void OnInstallStateChanged(InstallState state) override { states.push_back(state); }
+    void OnInstallStepDone(int step) override { doneSteps.push_back(step); }
+    void OnInstallAlert(const std::wstring& reason) override { alerts.push_back(reason); }
+    void OnInstallDotsChanged(const std::wstring& text) override { dots.push_back(text); }
+    void OnInstallDownloadProgress(int, uint64_t) override { ++downloadProgress; }
+    void OnInstallExtractProgress(int) override { ++extractProgress; }
+    void OnInstallStepChanged(int, StepActivity) override
+    {
+        if (statusTexts.empty() || statusTexts.back() != steps->StatusText())
+            statusTexts.push_back(steps->StatusText());
+    }
+};
+
+class InstallStepsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_packages.Ok()) << "7z could not make the packages";
+        ASSERT_GT(m_service.Port(), 0);
+        m_packages.WriteRecord("http://" + m_service.HostPort());
+        util::WriteRegString(platform::HKEY_CURRENT_USER, L"Software\\svassistant", L"sv_local", L"");
+    }
+
+    // A model with the record and the install folder, watched by m_recorder.
+    std::unique_ptr<CInstallSteps> MakeSteps(const std::string& recordText)
+    {
+        auto steps = std::make_unique<CInstallSteps>();
+        steps->SetData(Record(recordText));
+        steps->SetFolder(Wide(m_folder()));
+        m_recorder = Recorder();
+        m_recorder.steps = steps.get();
+        steps->AddObserver(&m_recorder);
+        return steps;
+    }
+
+    // Starts the steps and runs the loop until they settle.
+    void Install(CInstallSteps& steps)
+    {
+        ASSERT_TRUE(steps.Start()) << Narrow(steps.RefusalReason());
+        ASSERT_TRUE(RunUntil([&] { return Settled(steps); })) << "the install did not settle";
+    }
+
+    std::string Installed(const std::string& relative) const { return m_folder() + relative; }
+
+    TempFolder m_data;
+    TempFolder m_home;
+    std::function<std::string()> m_folder = [this] { return m_home.Path() + "/SvAssistant/"; };
+    InstallPackages m_packages{m_data.Path()};
+    ServiceProcess m_service{m_data.Path()};
+    Recorder m_recorder;
+};
+
+} // namespace
+
+TEST_F(InstallStepsTest, FreshInstallRunsTheFourStepsThenASecondRunSkipsWhatIsThere)
+{
+    auto steps = MakeSteps(m_packages.RecordText());
+    EXPECT_EQ(steps->Subtitle(), L"点击下方“立即安装”按钮即可开始安装 Tiny 1B");
+    EXPECT_TRUE(steps->IsFolderEditable());
+    Install(*steps);
+
+    ASSERT_EQ(steps->State(), InstallState::Done) << Narrow(steps->Failure().reason);
+    EXPECT_EQ(m_recorder.doneSteps, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(m_recorder.statusTexts,
+              (std::vector<std::wstring>{L"正在下载Ollama...", L"正在安装Ollama...", L"正在部署模型...",
+                                         L"正在部署chatbox...", L"正在安装Chatbox..."}));
+    for (int step = 1; step <= 4; ++step)
+        EXPECT_FALSE(steps->IsStepSkipped(step)) << step;
+    EXPECT_FALSE(steps->IsInstalling());
+    EXPECT_FALSE(steps->IsFolderEditable());
+    EXPECT_FALSE(steps->IsDotsVisible());
+    EXPECT_EQ(steps->StepLabel(3), L"3. 部署 Tiny 1B 大模型");
+    EXPECT_TRUE(fs::is_regular_file(Installed("ollama/ollama")));
+    EXPECT_TRUE(fs::is_regular_file(Installed("models/manifests/registry.ollama.ai/library/tiny/1b")));
+    EXPECT_TRUE(fs::is_regular_file(Installed("Chatbox/Chatbox")));
+    EXPECT_TRUE(fs::is_regular_file(Installed("download/") + InstallPackages::kModel));
+    EXPECT_EQ(Narrow(util::ReadRegString(platform::HKEY_CURRENT_USER, L"Software\\svassistant", L"sv_local", L"")),
+              m_folder());
+    EXPECT_GT(m_recorder.downloadProgress + m_recorder.extractProgress, 0);
+
+    // Second run: the runtime is there (steps 1 and 2 skipped), the archives are
+    // complete (no download), and both are unpacked again.
+    steps = MakeSteps(m_packages.RecordText());
+    Install(*steps);
+    ASSERT_EQ(steps->State(), InstallState::Done) << Narrow(steps->Failure().reason);
+    EXPECT_TRUE(steps->IsStepSkipped(1));
+    EXPECT_TRUE(steps->IsStepSkipped(2));
+    EXPECT_TRUE(steps->IsDownloadSkipped(3));
+    EXPECT_TRUE(steps->IsDownloadSkipped(4));
+    EXPECT_EQ(m_recorder.downloadProgress, 0);
+    EXPECT_EQ(m_recorder.doneSteps, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(InstallStepsTest, AModelArchiveAnsweredWith404FailsAndTheRetryCompletesWithoutSteps1And2)
+{
+    const std::string model = m_packages.File(InstallPackages::kModel);
+    fs::rename(model, model + ".away");
+    auto steps = MakeSteps(m_packages.RecordText());
+    Install(*steps);
+
+    ASSERT_EQ(steps->State(), InstallState::Failed);
+    EXPECT_EQ(steps->Failure().step, 3);
+    EXPECT_EQ(steps->Failure().code, 404);
+    EXPECT_FALSE(steps->Failure().alert);
+    EXPECT_TRUE(steps->IsStepDone(2));
+    EXPECT_FALSE(steps->IsStepDone(3));
+    EXPECT_TRUE(steps->IsInstalling()) << "closing the window still asks first";
+
+    fs::rename(model + ".away", model);
+    EXPECT_TRUE(steps->Retry());
+    ASSERT_TRUE(RunUntil([&] { return Settled(*steps); }));
+    ASSERT_EQ(steps->State(), InstallState::Done) << Narrow(steps->Failure().reason);
+    EXPECT_TRUE(steps->IsStepSkipped(1));
+    EXPECT_TRUE(steps->IsStepSkipped(2));
+    EXPECT_FALSE(steps->IsStepSkipped(3));
+}
+
+// An archive that 7z cannot unpack is a failure, never a wait; it is deleted so
+// that the retry fetches it again, unless it matches its "sha256".
+TEST_F(InstallStepsTest, AnArchiveThatDoesNotUnpackFailsAndIsDeletedUnlessItsHashMatched)
+{
+    struct Case {
+        const char* archive;
+        int failedStep;
+        bool sha256InRecordOfTheBrokenFile;
+    };
+    const Case cases[] = {
+        {InstallPackages::kRuntime, 2, false},
+        {InstallPackages::kModel, 3, false},
+        {InstallPackages::kChatbox, 4, false},
+        {InstallPackages::kModel, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + (c.sha256InRecordOfTheBrokenFile ? " with sha256" : ""));
+        TempFolder data;
+        InstallPackages packages(data.Path());
+        ASSERT_TRUE(packages.Ok());
+        ServiceProcess service(data.Path());
+        packages.Break(c.archive);
+        packages.WriteRecord("http://" + service.HostPort(), c.sha256InRecordOfTheBrokenFile);
+        TempFolder home;
+        m_folder = [&] { return home.Path() + "/SvAssistant/"; };
+        util::WriteRegString(platform::HKEY_CURRENT_USER, L"Software\\svassistant", L"sv_local", L"");
+
+        auto steps = MakeSteps(packages.RecordText());
+        Install(*steps);
+        ASSERT_EQ(steps->State(), InstallState::Failed);
+        EXPECT_EQ(steps->Failure().step, c.failedStep);
+        EXPECT_EQ(steps->Failure().code, 0);
+        EXPECT_FALSE(steps->Failure().reason.empty());
+        EXPECT_FALSE(steps->IsStepDone(c.failedStep));
+        EXPECT_EQ(fs::exists(Installed("download/") + c.archive), c.sha256InRecordOfTheBrokenFile);
+        steps.reset();
+    }
+}
+
+TEST_F(InstallStepsTest, StartIsRefusedWithoutModelOrUrlAndWhenTheDiskIsTooSmall)
+{
+    struct Case {
+        const char* record;
+        bool alert;
+    };
+    const Case cases[] = {
+        {R"({"chatbox": {"url": "http://x/c.7z"}})", false},
+        {R"({"model": {"url": "", "llm": {"url": "http://x/m.7z"}}})", false},
+        {R"({"model": {"url": "http://x/o.7z", "size": 900000000000000, "llm": {"url": "http://x/m.7z"}}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        auto steps = MakeSteps(c.record);
+        EXPECT_FALSE(steps->Start());
+        EXPECT_EQ(steps->State(), InstallState::Choosing);
+        EXPECT_TRUE(steps->IsFolderEditable());
+        EXPECT_FALSE(steps->RefusalReason().empty());
+        EXPECT_EQ(m_recorder.alerts.size(), c.alert ? 1u : 0u);
+        EXPECT_TRUE(m_recorder.states.empty());
+    }
+    EXPECT_NE(m_recorder.alerts.at(0).find(L"磁盘空间不足"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(m_folder())) << "nothing is written before the check passes";
+}
+
+TEST_F(InstallStepsTest, ARecordWithoutModelPackageOrAFolderThatCannotBeMadeFailsWithAnAlert)
+{
+    // A file where the install folder's parent should be.
+    svtest::WriteText(m_home.Path() + "/blocked", "x");
+    struct Case {
+        std::string record;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {R"({"model": {"url": "http://127.0.0.1:9/o.7z"}})", m_home.Path() + "/SvAssistant/"},
+        {m_packages.RecordText(), m_home.Path() + "/blocked/SvAssistant/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        m_folder = [&] { return c.folder; };
+        auto steps = MakeSteps(c.record);
+        EXPECT_TRUE(steps->Start());
+        EXPECT_EQ(steps->State(), InstallState::Failed);
+        EXPECT_TRUE(steps->Failure().alert);
+        ASSERT_EQ(m_recorder.alerts.size(), 1u);
+        EXPECT_EQ(m_recorder.alerts[0], steps->Failure().reason);
+    }
+}
+
+// A listening socket that never answers: a download against it stays in flight.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_fd, 8);
+        socklen_t length = sizeof(address);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST_F(InstallStepsTest, DotsCycleWhileDownloadingAndResult201ReturnsToChoosing)
+{
+    SilentServer silent;
+    auto steps = MakeSteps(R"({"model": {"url": ")" + silent.Url("o.7z") + R"(", "size": 10, "model_id": 3,
+                                "llm": {"url": "http://127.0.0.1:9/m.7z"}}, "chatbox": {"url": "http://127.0.0.1:9/c.7z"}})");
+    ASSERT_TRUE(steps->Start());
+    EXPECT_EQ(steps->Activity(), StepActivity::Downloading);
+    EXPECT_TRUE(steps->IsSpeedVisible());
+    EXPECT_TRUE(steps->IsInstalling());
+    // ".", then lengths 2..9, then back to 1.
+    ASSERT_TRUE(RunUntil([&] { return m_recorder.dots.size() >= 11; }, 60000));
+    std::vector<size_t> lengths;
+    for (size_t i = 0; i < 11; ++i)
+        lengths.push_back(m_recorder.dots[i].size());
+    EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2}));
+
+    // The service turned the package down with 201: back to choosing.
+    ASSERT_NE(steps->ActivityWindow(), nullptr);
+    platform::PostMessage(steps->ActivityWindow(), app::WM_DOWNLOAD_RESULT, (app::PACKAGE_OLLAMA << 16) | 201, 0);
+    ASSERT_TRUE(RunUntil([&] { return steps->State() != InstallState::Installing; }));
+    EXPECT_EQ(steps->State(), InstallState::Choosing);
+    EXPECT_FALSE(steps->IsInstalling());
+    EXPECT_FALSE(steps->IsFolderEditable()) << "the folder is changed through the chooser from now on";
+    EXPECT_EQ(steps->Activity(), StepActivity::Idle);
+}
+
+TEST_F(InstallStepsTest, CancelStopsTheDownloadAndLaterReportsAreIgnored)
+{
+    SilentServer silent;
+    auto steps = MakeSteps(R"({"model": {"url": ")" + silent.Url("o.7z") + R"(", "size": 10,
+                                "llm": {"url": "http://127.0.0.1:9/m.7z"}}})");
+    ASSERT_TRUE(steps->Start());
+    const platform::HWND reportedTo = steps->ActivityWindow();
+    steps->Cancel();
+    EXPECT_EQ(steps->State(), InstallState::Choosing);
+    EXPECT_FALSE(steps->IsInstalling());
+    // A result that was already on its way goes nowhere.
+    EXPECT_FALSE(platform::PostMessage(reportedTo, app::WM_DOWNLOAD_RESULT, (app::PACKAGE_OLLAMA << 16) | 404, 0));
+    EXPECT_EQ(steps->State(), InstallState::Choosing);
+}
+
+TEST(InstallStepsFolders, AChosenFolderGetsItsOwnSubfolderAndPathsFollowTheLayout)
+{
+    EXPECT_EQ(CInstallSteps::FolderForChoice(L"/media/d/Apps"), L"/media/d/Apps/SvAssistant/");
+    EXPECT_EQ(CInstallSteps::FolderForChoice(L"/media/d/Apps/"), L"/media/d/Apps/SvAssistant/");
+    EXPECT_EQ(CInstallSteps::OllamaPath(L"/i/"), L"/i/ollama/ollama");
+    EXPECT_EQ(CInstallSteps::ChatboxPath(L"/i"), L"/i/Chatbox/Chatbox");
+    EXPECT_EQ(CInstallSteps::ModelsFolder(L"/i/"), L"/i/models");
+    EXPECT_EQ(CInstallSteps::DownloadFolder(L"/i/"), L"/i/download/");
+}
