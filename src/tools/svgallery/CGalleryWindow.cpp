@@ -1,5 +1,7 @@
 #include "CGalleryWindow.h"
 
+#include "CGalleryList.h"
+
 #include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CVImage.h"
@@ -88,6 +90,7 @@ void CGalleryContainer::OnCreate()
     AddIcons(240);
     AddButtons(360);
     AddTexts(470);
+    AddListSection(540, 360);
     m_status = AddText(this, L"static_gray", L"点击一个按钮", 24, 640, 9000);
 }
 
@@ -132,6 +135,12 @@ void CGalleryContainer::AddButtons(int y)
     disabled->SetImage(L"sys_close.png", 3);
     disabled->Create(this, ScaleX(x), ScaleY(y + 36), disabled->Image()->CellWidth(), disabled->Image()->CellHeight());
     disabled->Enable(false, false);
+}
+
+void CGalleryContainer::AddListSection(int x, int y)
+{
+    AddText(this, L"static_title", L"长列表", x, y, 90);
+    AddLongList(this, x, y + 30, 216, 240);
 }
 
 void CGalleryContainer::AddTexts(int y)

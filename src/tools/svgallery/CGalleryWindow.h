@@ -25,6 +25,7 @@ private:
     void AddTexts(int y);
     void AddIcons(int y);
     void AddButtons(int y);
+    void AddListSection(int x, int y);
     miniskin::CVStatic* m_status = nullptr;
 };
 
