@@ -441,7 +441,7 @@ void CInstallSteps::PullModels()
     SVLOG("Step3:PullModels");
     MarkStepDone(2, m_stepSkipped[1]);
     m_nStep = 3;
-    SetStatus(L"正在部署模型...", StepActivity::Downloading);
+    m_statusText = L"正在部署模型...";   // shown once it is known whether the archive downloads or unpacks
     const std::wstring models = ModelsFolder(m_folder);
     if (!EnsureFolder(models))
         return Fail(3, 0, L"无法创建模型目录：" + models, true);
@@ -455,7 +455,7 @@ void CInstallSteps::PullModels()
         return ExtractModel(ArchivePath(PACKAGE_MODEL));
     }
     m_speedVisible = true;
-    NotifyStep();
+    SetStatus(L"正在部署模型...", StepActivity::Downloading);
     StartDownload(PACKAGE_MODEL);
 }
 
@@ -473,7 +473,7 @@ void CInstallSteps::PullChatbox()
     SVLOG("Step4:PullChatbox");
     MarkStepDone(3, false);
     m_nStep = 4;
-    SetStatus(L"正在部署chatbox...", StepActivity::Downloading);
+    m_statusText = L"正在部署chatbox...";
     const std::wstring download = DownloadFolder(m_folder);
     if (!EnsureFolder(download))
         return Fail(4, 0, L"无法创建下载目录：" + download, true);
@@ -484,6 +484,7 @@ void CInstallSteps::PullChatbox()
         return ExtractChatbox(ArchivePath(PACKAGE_CHATBOX));
     }
     // The speed text stays hidden for this download, as it was while the model unpacked.
+    SetStatus(L"正在部署chatbox...", StepActivity::Downloading);
     StartDownload(PACKAGE_CHATBOX);
 }
 
