@@ -7,6 +7,7 @@
 #include "support/SysUtils.h"
 #include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
+#include "ui/CVProgressBar.h"
 #include "ui/CVStatic.h"
 
 #include <memory>
@@ -33,6 +34,14 @@ void CInitDlgContainer::OnCreate()
     text->Create(this, 0, 0, ScaleX(480), ScaleY(350));
     text->AutoSize(-1, false);
     text->MoveTo((m_rect.Width() - text->Rect().Width()) / 2, ScaleY(20), false);
+
+    m_progressBar = new CVProgressBar();
+    m_progressBar->SetBackColour(0xF5F5F5);
+    m_progressBar->SetBarColour(0xFB6A50);
+    const int barWidth = ScaleX(500);
+    const int barHeight = ScaleY(10);
+    m_progressBar->Create(this, (m_rect.Width() - barWidth) / 2, (m_rect.Height() - barHeight) / 2, barWidth, barHeight);
+    m_progressBar->SetPos(0);
 
     m_timerId = StartTimer(kFirstTickMs);
     if (!m_owner->JobHandle()) {
@@ -67,6 +76,10 @@ void CInitDlgContainer::OnTimer(UINT_PTR timerId, DWORD time)
 void CInitDlgContainer::SetProgress(int value)
 {
     m_progress = std::min(value, 100);
+    if (m_progressBar) {
+        m_progressBar->SetPos(m_progress);
+        m_progressBar->Invalidate();
+    }
 }
 
 void CInitDlgContainer::OnUserMessage(UINT msg, WPARAM wParam, LPARAM lParam)

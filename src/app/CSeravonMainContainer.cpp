@@ -16,7 +16,7 @@
 #include "ui/CSkinMgr.h"
 #include "ui/CVImage.h"
 #include "ui/CVStatic.h"
-#include "ui/CVSysButton.h"
+#include "ui/CWinCloseBtn.h"
 #include "ui/CWindowSystem.h"
 
 #include <cairo.h>
@@ -89,8 +89,9 @@ void CSeravonMainContainer::OnCreate()
 
 void CSeravonMainContainer::CreateFrame()
 {
-    auto* close = new CVSysButton(int(SC_CLOSE));
-    close->SetImage(L"win_close.png", 1);
+    auto* close = new CWinCloseBtn(int(SC_CLOSE));
+    close->SetNormalImage(L"win_close.png");
+    close->SetHoverImage(L"win_close_hover.png");
     close->SetCursor(IDC_ARROW);
     close->Create(this, m_rect.Width() - ScaleX(2 + 32), ScaleY(2), ScaleX(32), ScaleY(33));
     AddPicture(this, L"seravon.png", 20, 10, 210, 40);

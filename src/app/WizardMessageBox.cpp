@@ -1,13 +1,16 @@
 #include "app/WizardMessageBox.h"
 
 #include "diag/Log.h"
+#include "ui/CMessageBoxDlg.h"
+#include "ui/CScreenDpi.h"
 
 namespace wizard {
 
-int ShowMessageBox(platform::HWND, int kind, const std::wstring& title, const std::wstring& text)
+int ShowMessageBox(platform::HWND owner, int kind, const std::wstring& title, const std::wstring& text)
 {
     SVLOGW(L"MessageBox kind %d %s: %s", kind, title.c_str(), text.c_str());
-    return 1;
+    miniskin::CMessageBoxDlg box(kind, text);
+    return box.DoModal(owner, title.c_str(), miniskin::ScaleX(400), miniskin::ScaleY(185), false);
 }
 
 void ShowNotice(platform::HWND owner, const std::wstring& text)
