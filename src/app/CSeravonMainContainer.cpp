@@ -2,6 +2,7 @@
 
 #include "app/CInitDlg.h"
 #include "app/CSeravonPage1.h"
+#include "app/CSeravonPage4.h"
 #include "app/CSeravonWindow.h"
 #include "app/WizardIds.h"
 #include "app/WizardMessageBox.h"
@@ -208,7 +209,7 @@ void CSeravonMainContainer::RunStartupQuery()
 
 bool CSeravonMainContainer::Installing() const
 {
-    return false;
+    return m_page4 && m_page4->Installing();
 }
 
 bool CSeravonMainContainer::CanClose()
@@ -269,6 +270,14 @@ void CSeravonMainContainer::ShowInstallPage()
 {
     if (m_page1)
         m_page1->Show(false, true);
+    if (!m_page4) {
+        m_page4 = new CSeravonPage4(m_job.get());
+        const RECT page = PageRect(kPage4Top);
+        m_page4->Create(this, page.left - m_rect.left, page.top - m_rect.top, page.Width(), page.Height());
+        m_page4->CreateControls();
+    }
+    m_page4->SetData(m_record);
+    m_page4->Show(true, true);
     Invalidate();
 }
 

@@ -22,5 +22,6 @@ public:
 private:
     miniskin::CVImage* m_picture = nullptr;
     miniskin::CVStatic* m_caption = nullptr;
+    miniskin::CVContainer* m_list = nullptr;
     size_t m_rowCount = 0;
 };

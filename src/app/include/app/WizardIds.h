@@ -27,3 +27,37 @@ constexpr int kEventAppStarted = 2005;
 constexpr int kEventInstallChosen = 2006;
 
 } // namespace wizard
+
+namespace wizard {
+
+// Ids of the install page's texts and pictures (the inspection tree shows them).
+enum Page4Id : int {
+    ID_PAGE4 = 4000,
+    ID_TITLE = 4001,
+    ID_SUBTITLE = 4002,
+    ID_FOLDER = 4003,
+    ID_PROGRESS = 4004,
+    ID_STATUS = 4005,
+    ID_PERCENT = 4006,
+    ID_PERCENT_SIGN = 4007,
+    ID_SPEED = 4008,
+    ID_STUDY_ICON = 4009,
+    ID_SERVICE_ICON = 4010,
+    ID_STEP_LABEL = 4011,   // 4011..4014
+    ID_STEP_CHECK = 4021,   // 4021..4024
+    ID_DOTS = 4030,
+};
+
+// Ids of the list page.
+enum Page1Id : int {
+    ID_PAGE1 = 3900,
+    ID_PAGE1_PICTURE = 3901,
+    ID_PAGE1_CAPTION = 3902,
+    ID_MODEL_LIST = 3903,
+    ID_ROW_LABEL = 3911,
+    ID_ROW_TEXT = 3912,
+    ID_ROW_BADGE = 3913,
+    ID_ROW_INSTALLED = 3914,
+};
+
+} // namespace wizard

@@ -1,0 +1,38 @@
+#pragma once
+// One catalogue row of the model list: the model's label (with the
+// recommendation badge), its description, the installed mark and a flat
+// button: "立即打开" (2039) for an installed model, else "一键安装" (2026). The
+// button's command goes up with the row's catalogue "value" (a std::wstring*
+// in lParam, valid during the call). A rounded border turns blue on hover.
+
+#include "support/jsondata/Data.h"
+#include "ui/CVContainer.h"
+
+namespace miniskin {
+class CVButton;
+}
+
+class CLlmsListItem : public miniskin::CVContainer {
+public:
+    CLlmsListItem(int id, int height, const jsondata::Data& entry, bool installed);
+
+    void OnCreate() override;
+    void Draw(miniskin::HDC dc, const miniskin::RECT* clip) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    miniskin::LRESULT SendNotify(miniskin::UINT msg, miniskin::WPARAM wParam, miniskin::LPARAM lParam) override;
+
+    int Height() const { return m_height; }
+    const std::wstring& Value() const { return m_value; }
+    bool Installed() const { return m_installed; }
+    bool Hovered() const { return m_hovered; }
+    miniskin::CVButton* Button() const { return m_button; }
+
+private:
+    int m_height;
+    jsondata::Data m_entry;
+    std::wstring m_value;
+    bool m_installed;
+    bool m_hovered = false;
+    miniskin::CVButton* m_button = nullptr;
+};
