@@ -39,16 +39,15 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 
 } // namespace
 
-CLlmsListItem::CLlmsListItem(int id, int height, const jsondata::Data& entry, bool installed)
-    : m_height(height), m_entry(entry), m_installed(installed)
+CLlmsListItem::CLlmsListItem(int id, int width, int height, const jsondata::Data& entry, bool installed)
+    : CVListItem(id, width, height), m_entry(entry), m_installed(installed)
 {
-    SetId(id);
     m_entry.GetWString("value", &m_value);
 }
 
 void CLlmsListItem::OnCreate()
 {
-    CVContainer::OnCreate();
+    CVListItem::OnCreate();
     std::wstring labelText;
     std::wstring descText;
     m_entry.GetWString("label", &labelText);
@@ -110,22 +109,17 @@ void CLlmsListItem::Draw(HDC dc, const RECT* clip)
     DrawChildren(dc, clip ? *clip : m_rect);
 }
 
-void CLlmsListItem::OnMouseEnter()
+// The button keeps its place at the right end when the list gives the row its width.
+void CLlmsListItem::OnSize()
 {
-    m_hovered = true;
-    Invalidate();
-}
-
-void CLlmsListItem::OnMouseLeave()
-{
-    CVContainer::OnMouseLeave();
-    m_hovered = false;
-    Invalidate();
+    CVListItem::OnSize();
+    if (m_button)
+        m_button->MoveTo(m_rect.Width() - ScaleX(120), (m_rect.Height() - ScaleY(30)) / 2, false);
 }
 
 LRESULT CLlmsListItem::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_COMMAND && m_button && LOWORD(wParam) == m_button->Id())
-        return CVContainer::SendNotify(msg, wParam, reinterpret_cast<LPARAM>(&m_value));
-    return CVContainer::SendNotify(msg, wParam, lParam);
+        return CVListItem::SendNotify(msg, wParam, reinterpret_cast<LPARAM>(&m_value));
+    return CVListItem::SendNotify(msg, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 #include "app/CLlmsListItem.h"
 #include "app/WizardIds.h"
 #include "ui/CScreenDpi.h"
+#include "ui/CVListView.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CVImage.h"
 #include "ui/CVStatic.h"
@@ -28,7 +29,7 @@ void CSeravonPage1::CreateControls()
     m_caption->MoveTo((ScaleX(200) - m_caption->Rect().Width()) / 2, ScaleY(80 + 64 + 10), false);
     m_caption->Show(false, false);
 
-    m_list = new CVContainer();
+    m_list = new CVListView();
     m_list->SetId(wizard::ID_MODEL_LIST);
     m_list->Create(this, m_rect.Width() - ScaleX(500), ScaleY(30), ScaleX(480), ScaleY(450));
     m_list->Show(false, false);
@@ -45,8 +46,11 @@ void CSeravonPage1::SetList(const jsondata::Data& list)
         const jsondata::Data entry = list.GetAt(i);
         bool installed = false;
         entry.GetBool("installed", &installed);
-        auto* row = new CLlmsListItem(wizard::kFirstRowId + int(i), rowHeight, entry, installed);
-        row->Create(m_list, 0, int(i) * (rowHeight + ScaleY(10)), m_list->Rect().Width(), rowHeight);
+        auto* row = new CLlmsListItem(wizard::kFirstRowId + int(i), m_list->RowWidthFor(nullptr), rowHeight, entry,
+                                      installed);
+        row->SetGap(ScaleY(10));
+        m_list->AddItem(row);
     }
+    m_list->UpdateLayout();
     Invalidate();
 }

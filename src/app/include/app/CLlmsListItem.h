@@ -6,33 +6,29 @@
 // in lParam, valid during the call). A rounded border turns blue on hover.
 
 #include "support/jsondata/Data.h"
-#include "ui/CVContainer.h"
+#include "ui/CVListItem.h"
 
 namespace miniskin {
 class CVButton;
 }
 
-class CLlmsListItem : public miniskin::CVContainer {
+class CLlmsListItem : public miniskin::CVListItem {
 public:
-    CLlmsListItem(int id, int height, const jsondata::Data& entry, bool installed);
+    // width: the list's row width (the list sets it again when it lays the rows out).
+    CLlmsListItem(int id, int width, int height, const jsondata::Data& entry, bool installed);
 
     void OnCreate() override;
     void Draw(miniskin::HDC dc, const miniskin::RECT* clip) override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
+    void OnSize() override;
     miniskin::LRESULT SendNotify(miniskin::UINT msg, miniskin::WPARAM wParam, miniskin::LPARAM lParam) override;
 
-    int Height() const { return m_height; }
     const std::wstring& Value() const { return m_value; }
     bool Installed() const { return m_installed; }
-    bool Hovered() const { return m_hovered; }
     miniskin::CVButton* Button() const { return m_button; }
 
 private:
-    int m_height;
     jsondata::Data m_entry;
     std::wstring m_value;
     bool m_installed;
-    bool m_hovered = false;
     miniskin::CVButton* m_button = nullptr;
 };

@@ -7,6 +7,7 @@
 
 namespace miniskin {
 class CVImage;
+class CVListView;
 class CVStatic;
 }
 
@@ -22,6 +23,6 @@ public:
 private:
     miniskin::CVImage* m_picture = nullptr;
     miniskin::CVStatic* m_caption = nullptr;
-    miniskin::CVContainer* m_list = nullptr;
+    miniskin::CVListView* m_list = nullptr;
     size_t m_rowCount = 0;
 };
