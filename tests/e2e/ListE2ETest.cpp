@@ -1,0 +1,142 @@
+// The gallery's long list end to end: the wheel and a drag scroll it (read
+// back through the inspection socket), and a press that moves 5 pixels before
+// the release still clicks the row.
+
+#include "GalleryProcess.h"
+#include "InspectClient.h"
+
+#include "common/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kListId = 9100;
+constexpr int kFirstRowId = 10000;
+constexpr int kStatusId = 9000;
+constexpr int kWheelStep = 45;   // three lines of 15 pixels
+
+bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+void Xdo(const std::string& args) { e2e::Run("xdotool " + args + " 2>/dev/null"); }
+
+class ListE2ETest : public ::testing::Test {
+protected:
+    void Launch()
+    {
+        ASSERT_TRUE(m_gallery.Start({"--dpi", "96", "--pos", "100,100"}));
+        const std::string socket = m_gallery.WaitForSocket();
+        ASSERT_FALSE(socket.empty()) << "the gallery did not open its inspection socket";
+        m_client = std::make_unique<InspectClient>(socket);
+        ASSERT_TRUE(svtest::WaitFor([&] { return FindWindow(); }, std::chrono::seconds(20)));
+        Xdo("windowfocus --sync " + m_windowId);
+    }
+    bool FindWindow()
+    {
+        std::istringstream ids(e2e::Run("xdotool search --onlyvisible --pid " + std::to_string(m_gallery.Pid()) + " 2>/dev/null"));
+        std::string id;
+        while (ids >> id) {
+            std::istringstream shell(e2e::Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+            std::string line;
+            int x = 0, y = 0, width = 0;
+            while (std::getline(shell, line)) {
+                if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+                if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+                if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
+            }
+            if (width > 100) {
+                m_x = x;
+                m_y = y;
+                m_windowId = id;
+                return true;
+            }
+        }
+        return false;
+    }
+    Control Tree()
+    {
+        auto snapshot = m_client->Query(1);
+        return snapshot && snapshot->root ? *snapshot->root : Control{};
+    }
+    // Top of the first row in window coordinates (it moves up as the list scrolls down).
+    int FirstRowTop()
+    {
+        Control tree = Tree();
+        const Control* row = tree.Find(kFirstRowId);
+        return row ? row->top : -100000;
+    }
+    std::string StatusText()
+    {
+        Control tree = Tree();
+        const Control* status = tree.Find(kStatusId);
+        return status ? status->Utf8Text() : "";
+    }
+    std::string Screen(int x, int y) { return std::to_string(m_x + x) + " " + std::to_string(m_y + y); }
+
+    GalleryProcess m_gallery;
+    std::unique_ptr<InspectClient> m_client;
+    std::string m_windowId;
+    int m_x = 0, m_y = 0;
+};
+
+TEST_F(ListE2ETest, WheelAndDragScrollTheLongListAndAFivePixelMoveStillClicks)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set: no X server to open windows on";
+    Launch();
+    Control tree = Tree();
+    const Control* list = tree.Find(kListId);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(104, list->type);
+    const int top0 = FirstRowTop();
+    const int cx = (list->left + list->right) / 2 - 20, cy = (list->top + list->bottom) / 2;
+
+    // Wheel: three lines down per notch, and back up.
+    Xdo("mousemove --sync " + Screen(cx, cy));
+    Xdo("click 5");
+    EXPECT_TRUE(svtest::WaitFor([&] { return FirstRowTop() == top0 - kWheelStep; }, std::chrono::seconds(20)))
+        << FirstRowTop() << " vs " << top0;
+    Xdo("click 5");
+    EXPECT_TRUE(svtest::WaitFor([&] { return FirstRowTop() == top0 - 2 * kWheelStep; }, std::chrono::seconds(20)));
+    Xdo("click 4");
+    EXPECT_TRUE(svtest::WaitFor([&] { return FirstRowTop() == top0 - kWheelStep; }, std::chrono::seconds(20)));
+
+    // The list is at rest (the wheel does not animate). A press that moves 5
+    // pixels before the release still clicks the row under it, and scrolls nothing.
+    tree = Tree();
+    list = tree.Find(kListId);
+    ASSERT_NE(nullptr, list);
+    const Control* target = nullptr;
+    for (int id = kFirstRowId; id < kFirstRowId + 1000 && !target; ++id) {
+        const Control* row = tree.Find(id);
+        if (row && row->top >= list->top + 20 && row->bottom <= list->bottom - 20) target = row;
+    }
+    ASSERT_NE(nullptr, target) << "no row wholly inside the list";
+    const int rowId = target->id;
+    const int px = target->left + 40, py = (target->top + target->bottom) / 2 - 2;
+    const int atRest = FirstRowTop();
+    Xdo("mousemove --sync " + Screen(px, py));
+    Xdo("mousedown 1");
+    Xdo("mousemove --sync " + Screen(px, py + 5));
+    Xdo("mouseup 1");
+    EXPECT_TRUE(svtest::WaitFor([&] { return StatusText() == "点击: " + std::to_string(rowId); }, std::chrono::seconds(20)))
+        << StatusText();
+    EXPECT_EQ(atRest, FirstRowTop()) << "five pixels do not scroll";
+
+    // Drag up by 80 pixels: the body follows the mouse (a fling may carry it further down).
+    Xdo("mousemove --sync " + Screen(cx, cy));
+    Xdo("mousedown 1");
+    for (int step = 1; step <= 8; ++step) Xdo("mousemove --sync " + Screen(cx, cy - step * 10));
+    Xdo("mouseup 1");
+    EXPECT_TRUE(svtest::WaitFor([&] { return FirstRowTop() <= atRest - 80; }, std::chrono::seconds(20)))
+        << FirstRowTop() << " vs " << atRest;
+}
+
+} // namespace
