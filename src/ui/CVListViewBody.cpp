@@ -112,7 +112,10 @@ void CVListViewBody::DrawHotFrame(HDC dc, const RECT& area)
     if (!m_list || !m_list->ShowHotFrame() || !m_hotItem || !m_hotItem->IsVisible()) return;
     m_hotRect = HotBand(m_hotItem);
     RECT band;
-    if (IntersectRect(band, m_hotRect, area)) CDrawRender::Gdi()->FillRect(dc, band, m_list->HotColour());
+    // The hot colour is a GDI+ colour (0xAARRGGBB); the renderer takes 0xAABBGGRR.
+    const COLORREF argb = m_list->HotColour();
+    const COLORREF colour = ARGB(GetAValue(argb), RGB(BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb)));
+    if (IntersectRect(band, m_hotRect, area)) CDrawRender::Gdi()->FillRect(dc, band, colour);
 }
 
 } // namespace miniskin

@@ -336,6 +336,29 @@ TEST_F(ListViewTest, HoverColoursTheRowAndShowsItsMark)
     EXPECT_EQ(CVListItem::kTextColour, row->Label()->TextColour());
 }
 
+TEST_F(ListViewTest, HotFrameModePaintsABandAcrossTheListInsteadOfTheRowFill)
+{
+    MakeList(5);
+    m_list->SetShowHotFrame(true);
+    CountingRow* row = Row(2);
+    m_mgr->OnMouseMove(POINT{60, kListY + 50});
+    EXPECT_EQ(row, m_list->ListBody()->HotItem());
+    EXPECT_EQ((RECT{kListX, row->Rect().top, kListX + kListW, row->Rect().bottom}), m_list->ListBody()->HotRect());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+    cairo_t* cr = cairo_create(surface);
+    m_mgr->Root()->Draw(cr, nullptr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface))[x];
+    };
+    EXPECT_EQ(0xFF3385FFu, pixel(kListX + 150, row->Rect().top + 1)) << "blue #3385FF across the row";
+    EXPECT_EQ(0u, pixel(kListX + 150, Row(1)->Rect().top + 1)) << "other rows stay clear";
+    cairo_surface_destroy(surface);
+    m_mgr->OnMouseMove(POINT{300, 250});
+    EXPECT_EQ(nullptr, m_list->ListBody()->HotItem());
+}
+
 TEST_F(ListViewTest, FlingRunsOnTheTimerAndStopsWithinTheRange)
 {
     MakeList(200);   // 4010 high

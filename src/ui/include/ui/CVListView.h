@@ -40,7 +40,7 @@ public:
     int RowWidthFor(const CVListItem* item) const;
     void SetShowHotFrame(bool show) { m_showHotFrame = show; }
     bool ShowHotFrame() const { return m_showHotFrame; }
-    // Renderer colour (0xAABBGGRR).
+    // Hot frame and frame colours are GDI+ colours (0xAARRGGBB).
     void SetHotColour(COLORREF colour) { m_hotColour = colour; }
     COLORREF HotColour() const { return m_hotColour; }
     void SetFrameColour(COLORREF colour) { m_frameColour = colour; }
