@@ -92,8 +92,18 @@ struct Recorder : app::IInstallStepsObserver {
     void OnInstallDotsChanged(const std::wstring& text) override { dots.push_back(text); }
     void OnInstallDownloadProgress(int, uint64_t) override { ++downloadProgress; }
     void OnInstallExtractProgress(int) override { ++extractProgress; }
-    void OnInstallStepChanged(int, StepActivity) override
+    struct StepChange {
+        int step;
+        StepActivity activity;
+        bool speedVisible;
+        bool operator==(const StepChange&) const = default;
+    };
+    std::vector<StepChange> stepChanges;
+
+    void OnInstallStepChanged(int step, StepActivity activity) override
     {
+        if (activity != StepActivity::Idle)
+            stepChanges.push_back({step, activity, steps->IsSpeedVisible()});
         if (statusTexts.empty() || statusTexts.back() != steps->StatusText())
             statusTexts.push_back(steps->StatusText());
     }
@@ -152,6 +162,12 @@ TEST_F(InstallStepsTest, FreshInstallRunsTheFourStepsThenASecondRunSkipsWhatIsTh
     EXPECT_EQ(m_recorder.statusTexts,
               (std::vector<std::wstring>{L"正在下载Ollama...", L"正在安装Ollama...", L"正在部署模型...",
                                          L"正在部署chatbox...", L"正在安装Chatbox..."}));
+    // The speed shows while the runtime and the model download, not while the chat client does.
+    using Change = Recorder::StepChange;
+    EXPECT_EQ(m_recorder.stepChanges,
+              (std::vector<Change>{{1, StepActivity::Downloading, true}, {2, StepActivity::Extracting, false},
+                                   {3, StepActivity::Downloading, true}, {3, StepActivity::Extracting, false},
+                                   {4, StepActivity::Downloading, false}, {4, StepActivity::Extracting, false}}));
     for (int step = 1; step <= 4; ++step)
         EXPECT_FALSE(steps->IsStepSkipped(step)) << step;
     EXPECT_FALSE(steps->IsInstalling());
@@ -337,6 +353,7 @@ TEST_F(InstallStepsTest, DotsCycleWhileDownloadingAndResult201ReturnsToChoosing)
     EXPECT_EQ(steps->State(), InstallState::Choosing);
     EXPECT_FALSE(steps->IsInstalling());
     EXPECT_FALSE(steps->IsFolderEditable()) << "the folder is changed through the chooser from now on";
+    EXPECT_TRUE(steps->CanChangeFolder());
     EXPECT_EQ(steps->Activity(), StepActivity::Idle);
 }
 

@@ -150,6 +150,10 @@ public:
     bool IsInstalling() const { return m_installing; }
     // The folder field is editable only until the first Start.
     bool IsFolderEditable() const { return m_folderEditable; }
+    // The change-folder button (the folder chooser) works whenever the page
+    // shows its choosing look, also after a download result 201 has brought it
+    // back with the folder field no longer editable.
+    bool CanChangeFolder() const { return m_state == InstallState::Choosing; }
     // Why the last run failed (valid in the Failed state).
     const InstallFailure& Failure() const { return m_failure; }
     // Why the last Start refused to start (empty when it started).
