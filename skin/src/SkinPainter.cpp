@@ -370,6 +370,27 @@ void PaintBoxStrip(const char* name, bool round)
     });
 }
 
+// Scroll bars (vertical): a faint track, and a thumb strip with the columns
+// normal, hover and pressed; both are drawn in three parts along the bar.
+void PaintScrollBars()
+{
+    constexpr int kW = 8, kH = 30;
+    Save("scroll_track.png", kW, kH, [&](cairo_t* cr) {
+        RoundRect(cr, 0, 0, kW, kH, kW / 2.0);
+        Set(cr, kLine, 0.45);
+        cairo_fill(cr);
+    });
+    Save("scroll_thumb.png", kW * 3, kH, [&](cairo_t* cr) {
+        const Rgb colours[3] = {kGrey, kGrey, kAccent};
+        const double alphas[3] = {0.55, 0.9, 1.0};
+        for (int col = 0; col < 3; ++col) {
+            RoundRect(cr, col * kW + 1, 1, kW - 2, kH - 2, (kW - 2) / 2.0);
+            Set(cr, colours[col], alphas[col]);
+            cairo_fill(cr);
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -386,5 +407,6 @@ int main(int argc, char** argv)
     PaintCaptionButtons();
     PaintBoxStrip("checkbox.png", false);
     PaintBoxStrip("radiobox.png", true);
+    PaintScrollBars();
     return g_failures == 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 
 #include "RecordingHost.h"
 
+#include "ui/CAppSkin.h"
+#include "ui/CSkinMgr.h"
 #include "ui/CVRollScrollView.h"
 #include "ui/CVScrollBarBase.h"
 #include "ui/CVScrollButtonBase.h"
@@ -171,6 +173,44 @@ TEST_F(ScrollViewTest, AViewWithoutInertiaStillSpringsBackAfterAPull)
     m_mgr->OnLButtonUp(POINT{press.x, press.y - 40});
     EXPECT_EQ(40, m_view->ScrollY());
     EXPECT_EQ(0u, m_view->AnimationTimer());
+}
+
+TEST_F(ScrollViewTest, SkinnedThumbShowsItsStateColumn)
+{
+    CSkinMgr::GetInstance()->Clear();
+    CAppSkin::Setup(SV_SOURCE_DIR L"/skin");
+    m_view = new CVRollScrollView();
+    m_view->SetBarImages(L"scroll_track.png", L"scroll_thumb.png", L"", L"");
+    m_view->SetBarSizes(8, 8);
+    m_view->Create(m_mgr->Root(), 10, 20, 200, 100);
+    m_view->Body()->SetSize(200, 300, false);
+    CVScrollBarBase* bar = m_view->VBar();
+    ASSERT_TRUE(bar->IsVisible());
+    const RECT thumb = bar->Thumb()->Rect();
+    const POINT centre{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    auto paintedAt = [&](POINT p) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 400);
+        cairo_t* cr = cairo_create(surface);
+        m_mgr->Root()->Draw(cr, nullptr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                                  p.y * cairo_image_surface_get_stride(surface))[p.x];
+        cairo_surface_destroy(surface);
+        return pixel;
+    };
+    const uint32_t track = paintedAt(POINT{centre.x, bar->Rect().bottom - 15});
+    const uint32_t normal = paintedAt(centre);
+    m_mgr->OnMouseMove(centre);
+    const uint32_t hover = paintedAt(centre);
+    m_mgr->OnLButtonDown(centre);
+    const uint32_t pressed = paintedAt(centre);
+    m_mgr->OnLButtonUp(centre);
+    EXPECT_NE(0u, track >> 24) << "the track is painted";
+    EXPECT_GT(hover >> 24, normal >> 24) << "the hover column is more opaque";
+    EXPECT_EQ(0xFF506AFBu, pressed) << "the pressed column is the accent colour";
+    EXPECT_NE(normal, track);
+    CSkinMgr::GetInstance()->Clear();
 }
 
 } // namespace

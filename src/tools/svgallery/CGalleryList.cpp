@@ -58,6 +58,7 @@ CVListView* AddLongList(CVContainer* parent, int x, int y, int width, int height
     auto* list = new CVListView(CVListView::kLayoutFill);
     list->SetId(kLongListId);
     list->SetBarSizes(ScaleX(8), ScaleY(8));
+    list->SetBarImages(L"scroll_track.png", L"scroll_thumb.png", L"", L"");
     list->Create(parent, ScaleX(x), ScaleY(y), ScaleX(width), ScaleY(height));
     HFONT font = CSkinMgr::GetInstance()->GetFont(L"normal_font");
     for (int i = 0; i < rows; ++i) {
