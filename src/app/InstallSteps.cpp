@@ -221,6 +221,10 @@ void CInstallSteps::SetData(const jsondata::Data& record)
 
 void CInstallSteps::SetFolder(const std::wstring& folder)
 {
+    if (m_state == InstallState::Installing) {
+        SVLOGW(L"InstallSteps SetFolder %s ignored while installing", folder.c_str());
+        return;
+    }
     m_folder = util::AddBackslash(folder);
 }
 
@@ -388,7 +392,8 @@ bool CInstallSteps::Start()
         Fail(1, 0, L"无法创建下载目录：" + download, true);
         return true;
     }
-    util::WriteRegString(platform::HKEY_CURRENT_USER, kRegKey, kRegFolderValue, m_folder.c_str());
+    if (!util::WriteRegString(platform::HKEY_CURRENT_USER, kRegKey, kRegFolderValue, m_folder.c_str()))
+        SVLOGW(L"StartInstall cannot write sv_local %s", m_folder.c_str());
 
     if (checkStepOllama()) {
         MarkStepDone(1, true);

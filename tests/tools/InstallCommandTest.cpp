@@ -163,3 +163,15 @@ TEST_F(InstallCommandTest, AValueOutsideTheCatalogueOrBadArgumentsEndWithAReason
     }
     EXPECT_FALSE(fs::exists(Folder()));
 }
+
+TEST_F(InstallCommandTest, OnATerminalProgressIsOneBarRedrawnInPlace)
+{
+    if (!fs::exists("/usr/bin/script"))
+        GTEST_SKIP() << "no script(1) to give svtool a terminal";
+    const std::string command = svtest::Svtool() + " install " + InstallPackages::kValue + " --folder " + Folder();
+    const svtest::ToolResult run = svtest::RunTool("/usr/bin/script", {"-qec", command, "/dev/null"}, m_env, m_home / "run");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "\r[########################################] 100%")) << run.out;
+    EXPECT_FALSE(Has(run.out, "progress 100%")) << "lines are for pipes and files";
+    EXPECT_TRUE(Has(run.out, "installed tiny:1b into")) << run.out;
+}

@@ -97,7 +97,7 @@ public:
     // --- inputs -------------------------------------------------------------
     // Keeps the install record (a new one replaces the old); reads "service", "study" and "model/llm/label".
     void SetData(const jsondata::Data& record);
-    // Sets the install folder (a separator is added when missing); any state.
+    // Sets the install folder (a separator is added when missing); ignored while a run is in flight.
     void SetFolder(const std::wstring& folder);
 
     // --- operations ---------------------------------------------------------
