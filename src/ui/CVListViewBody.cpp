@@ -94,6 +94,13 @@ RECT CVListViewBody::HotBand(const CVListItem* item) const
     return RECT{across.left, item->Rect().top, across.right, item->Rect().bottom};
 }
 
+bool CVListViewBody::OnMouseWheel(bool down, POINT point)
+{
+    if (!m_stackValid) return CVScrollViewBody::OnMouseWheel(down, point);
+    if (CVWndBase* row = ChildFromPoint(point, 0); row && row->OnMouseWheel(down, point)) return true;
+    return m_focusChild ? m_focusChild->OnMouseWheel(down, point) : false;
+}
+
 void CVListViewBody::SetHotItem(CVListItem* item)
 {
     if (item == m_hotItem) return;

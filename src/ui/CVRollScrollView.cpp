@@ -254,8 +254,14 @@ bool CVRollScrollView::OnMouseWheel(bool down, POINT point)
     StopAnimation();
     const int maxY = std::max(0, bodyHeight - m_rect.Height() + m_margins.top + m_margins.bottom);
     const int y = std::clamp(m_scrollY + (down ? 3 : -3) * m_lineStepY, 0, maxY);
-    ScrollTo(m_scrollX, y, true);
+    if (ScrollTo(m_scrollX, y, true)) RefreshHover();
     return true;
+}
+
+// The content moved under a mouse that did not: hover goes to what is under it now.
+void CVRollScrollView::RefreshHover()
+{
+    if (m_mgr && !m_pressedChild && PtInRect(m_rect, m_mgr->MousePos())) CVContainer::OnMouseMove();
 }
 
 LRESULT CVRollScrollView::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -432,6 +438,7 @@ void CVRollScrollView::OnTimer(UINT_PTR timerId, DWORD)
     if (!done) return;
     const int edgeHit = m_animator.EdgeHit();
     StopAnimation();
+    RefreshHover();
     OnScrollStop(edgeHit);
 }
 

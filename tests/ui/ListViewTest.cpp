@@ -189,6 +189,18 @@ TEST_F(ListViewTest, WheelScrollsThreeLinesAndStopsAtTheEnd)
     EXPECT_EQ(0, m_list->ScrollY());
 }
 
+TEST_F(ListViewTest, AfterTheWheelTheRowUnderTheStillMouseIsHovered)
+{
+    MakeList(10);
+    const POINT mouse{60, kListY + 30};
+    m_mgr->OnMouseMove(mouse);
+    EXPECT_TRUE(Row(1)->Hovered());
+    m_mgr->OnMouseWheel(true, mouse);   // 45 pixels: row 3 is under the mouse now
+    EXPECT_FALSE(Row(1)->Hovered());
+    EXPECT_TRUE(Row(3)->Hovered());
+    EXPECT_TRUE(PtInRect(Row(3)->Rect(), mouse));
+}
+
 TEST_F(ListViewTest, WheelOverAListThatFitsDoesNothingButIsHandled)
 {
     MakeList(3);

@@ -19,6 +19,8 @@ public:
 
     void Draw(HDC dc, const RECT* clip) override;
     CVWndBase* ChildFromPoint(POINT point, int flag) override;
+    // The row under the point first, then the focused row.
+    bool OnMouseWheel(bool down, POINT point) override;
 
     void AddItem(CVListItem* item);
     void RemoveAllItems();

@@ -139,6 +139,7 @@ private:
     void DragTo(POINT mouse);
     static int RubberBand(int offset, int max);
     void FinishDrag();
+    void RefreshHover();
     bool OutOfRange() const;
 
     std::wstring m_vTrackImage, m_vThumbImage, m_hTrackImage, m_hThumbImage;
