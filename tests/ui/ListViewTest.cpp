@@ -331,6 +331,46 @@ TEST_F(ListViewTest, PressNotifiesWithTheRowAndRightClickSendsNmRclick)
     EXPECT_EQ(101, notice.itemId);
 }
 
+TEST_F(ListViewTest, LabelLayoutFollowsAlignmentOverridesAndRowSize)
+{
+    struct Case {
+        const char* what;
+        int rowHeight;
+        int align;
+        int textX, textY;
+        bool longText;
+    } cases[] = {
+        {"left", 30, CVListItem::kAlignLeft, -1, -1, false},
+        {"centred", 30, CVListItem::kAlignCentre, -1, -1, false},
+        {"right", 30, CVListItem::kAlignRight, -1, -1, false},
+        {"overrides", 30, CVListItem::kAlignRight, 7, 3, false},
+        {"row lower than the text", 8, CVListItem::kAlignLeft, -1, -1, false},
+        {"long text is cut at the row width - 20", 30, CVListItem::kAlignLeft, -1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m_list = new TestList(CVListView::kLayoutFixed);
+        m_list->Create(m_mgr->Root(), kListX, kListY, kListW, kListH);
+        auto* row = new CountingRow(100, c.rowHeight, 150);
+        row->SetItemText(c.longText ? std::wstring(200, L'W') : L"模型");
+        row->SetTextAlign(c.align);
+        row->SetTextPos(c.textX, c.textY);
+        m_list->AddItem(row);
+        m_list->UpdateLayout();
+        const RECT label = row->Label()->Rect();
+        const int w = label.Width(), h = label.Height();
+        ASSERT_GT(w, 0) << c.what;
+        ASSERT_GT(h, 8) << c.what;
+        int x = c.align == CVListItem::kAlignCentre ? (150 - w) / 2 : c.align == CVListItem::kAlignRight ? 150 - w - 5 : 2;
+        if (c.textX >= 0) x = c.textX;
+        int y = c.rowHeight < h ? 5 : (c.rowHeight - h) / 2;
+        if (c.textY >= 0) y = c.textY;
+        EXPECT_EQ(row->Rect().left + x, label.left) << c.what;
+        EXPECT_EQ(row->Rect().top + y, label.top) << c.what;
+        EXPECT_EQ(c.longText, w == 130) << c.what;
+    }
+}
+
 TEST_F(ListViewTest, HoverColoursTheRowAndShowsItsMark)
 {
     MakeList(5);
@@ -346,6 +386,27 @@ TEST_F(ListViewTest, HoverColoursTheRowAndShowsItsMark)
     EXPECT_EQ(CVListItem::kSelectedTextColour, row->Label()->TextColour());
     row->SetSelected(false);
     EXPECT_EQ(CVListItem::kTextColour, row->Label()->TextColour());
+}
+
+TEST_F(ListViewTest, MarkButtonShowsWhileHoveredAndItsPressIsNotARowClick)
+{
+    MakeList(3);
+    CountingRow* row = Row(1);
+    row->SetMark(L"no-such-image.png", 1, 555);
+    ASSERT_NE(nullptr, row->Mark());
+    const RECT mark = row->Mark()->Rect();
+    EXPECT_EQ((RECT{row->Rect().right - 18, row->Rect().top + 2, row->Rect().right - 2, row->Rect().top + 18}), mark);
+    EXPECT_FALSE(row->Mark()->IsVisible());
+    const POINT onMark{mark.left + 4, mark.top + 4};
+    m_mgr->OnMouseMove(onMark);
+    EXPECT_TRUE(row->Mark()->IsVisible());
+    m_mgr->OnLButtonDown(onMark);
+    m_mgr->OnLButtonUp(onMark);
+    EXPECT_EQ(0, row->clicks);
+    ASSERT_EQ(1u, Sent(WM_COMMAND).size());
+    EXPECT_EQ(555u, Sent(WM_COMMAND)[0].wParam);
+    m_mgr->OnMouseMove(POINT{300, 250});
+    EXPECT_FALSE(row->Mark()->IsVisible());
 }
 
 TEST_F(ListViewTest, HotFrameModePaintsABandAcrossTheListInsteadOfTheRowFill)
