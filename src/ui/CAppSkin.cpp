@@ -96,6 +96,7 @@ void AddMenuStyle(CSkinMgr& skin)
     menu->itemHeight = ScaleY(35);
     menu->textGap = ScaleX(10);
     menu->extraWidth = ScaleX(30);
+    menu->widthLimit = ScaleX(400);
     skin.AddMenuStyle(L"menu", std::move(menu));
 }
 

@@ -33,6 +33,7 @@ CFloatWnd* CFloatWnd::Current() { return g_current; }
 void CFloatWnd::OnBeforeShow() {}
 void CFloatWnd::OnAfterHide() {}
 bool CFloatWnd::OnHookKey(UINT, WPARAM, LPARAM) { return false; }
+void CFloatWnd::OnDismiss() { Hide(true); }
 
 void CFloatWnd::ShowAt(int x, int y, int width, int height)
 {
@@ -74,7 +75,7 @@ void CFloatWnd::Unhook()
 bool CFloatWnd::Filter(platform::MSG& msg)
 {
     if (!m_hwnd || msg.hwnd == m_hwnd) {
-        if (msg.message == WM_MOUSEWHEEL && !m_noWheelHide) Hide(true);
+        if (msg.message == WM_MOUSEWHEEL && !m_noWheelHide) OnDismiss();
         return true;
     }
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYFIRST + 9) {
@@ -87,7 +88,7 @@ bool CFloatWnd::Filter(platform::MSG& msg)
     case WM_NCLBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
-        Hide(true);
+        OnDismiss();
         break;
     default:
         break;
@@ -97,7 +98,7 @@ bool CFloatWnd::Filter(platform::MSG& msg)
 
 LRESULT CFloatWnd::OnActivateApp(WPARAM wParam, LPARAM)
 {
-    if (wParam == 0 && CWindowSystem::IsWindowVisible(m_hwnd)) Hide(true);
+    if (wParam == 0 && CWindowSystem::IsWindowVisible(m_hwnd)) OnDismiss();
     return 0;
 }
 

@@ -134,6 +134,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
             CWindowState::Focus() = nullptr;
             Post(hwnd, WM_KILLFOCUS, 0, 0);
             Post(hwnd, WM_NCACTIVATE, 0, 0);
+            // The program lost the keyboard: popups (menus) close.
+            for (const auto& [other, otherState] : CWindowState::Windows())
+                if (otherState.visible) Post(other, WM_ACTIVATEAPP, 0, 0);
         }
         // Another window took the mouse: the capture is gone.
         if (CWindowState::Capture() == hwnd) CWindowState::Capture() = nullptr;
@@ -178,6 +181,17 @@ void TranslateText(const SDL_TextInputEvent& e)
             Post(target, WM_CHAR, WPARAM(c), 1);
         }
     }
+}
+
+// The input method's pre-edit text: kept where the control reads it, announced
+// to the focused window as a composition message.
+void TranslateEditing(const SDL_TextEditingEvent& e)
+{
+    WindowState* state = ByWindowId(e.windowID);
+    HWND target = CWindowState::Focus() ? CWindowState::Focus() : (state ? state->hwnd : nullptr);
+    if (!target) return;
+    CWindowSystem::SetComposition(TextUtf::FromUtf8(e.text), e.start);
+    Post(target, WM_IME_COMPOSITION, 0, 0);
 }
 
 } // namespace
@@ -232,6 +246,9 @@ void CSdlEventTranslator::Translate(const SDL_Event& event)
         break;
     case SDL_TEXTINPUT:
         TranslateText(event.text);
+        break;
+    case SDL_TEXTEDITING:
+        TranslateEditing(event.edit);
         break;
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(event.window);

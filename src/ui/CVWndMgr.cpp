@@ -158,6 +158,11 @@ void CVWndMgr::ShowCaret(bool show)
     if (m_owner) m_owner->ShowCaret(show);
 }
 
+void CVWndMgr::CreateCaret(int width, int height)
+{
+    if (m_owner) m_owner->CreateCaret(width, height);
+}
+
 void CVWndMgr::SetCaretPos(int x, int y)
 {
     if (m_owner) m_owner->SetCaretPos(x, y);

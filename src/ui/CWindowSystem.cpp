@@ -29,6 +29,26 @@ std::map<HWND, CWindowSystem::MessageHook>& Hooks()
     return hooks;
 }
 
+// Floating windows (menus, tips) never take the keyboard.
+bool IsFloating(const WindowState& state) { return (state.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) != 0; }
+
+// Maps or unmaps an X11 window directly: without a window manager
+// SDL_ShowWindow hands the new window the input focus, which a floating
+// window must not take. SDL learns of the change from the map events.
+bool MapX11(const WindowState& state, bool show)
+{
+    if (!state.sdl) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(state.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (show)
+        XMapRaised(info.info.x11.display, info.info.x11.window);
+    else
+        XUnmapWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+    return true;
+}
+
 } // namespace
 
 std::map<HWND, WindowState>& CWindowState::Windows()
@@ -191,6 +211,7 @@ bool CWindowSystem::ShowWindow(HWND hwnd, int command)
     case SW_HIDE:
         state->visible = false;
         if (state->sdl) SDL_HideWindow(state->sdl);
+        if (IsFloating(*state)) MapX11(*state, false);
         if (CWindowState::Focus() == hwnd) CWindowState::Focus() = nullptr;
         break;
     case SW_MINIMIZE:
@@ -222,7 +243,7 @@ bool CWindowSystem::ShowWindow(HWND hwnd, int command)
         break;
     default:
         state->visible = true;
-        if (state->sdl) {
+        if (state->sdl && !(command == SW_SHOWNOACTIVATE && IsFloating(*state) && MapX11(*state, true))) {
             SDL_ShowWindow(state->sdl);
             if (command != SW_SHOWNOACTIVATE && !(state->exStyle & WS_EX_NOACTIVATE)) SDL_RaiseWindow(state->sdl);
         }
@@ -459,6 +480,11 @@ void CWindowSystem::SetCursor(HCURSOR cursor)
 bool CWindowSystem::IsShiftDown()
 {
     return g_display && (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+bool CWindowSystem::IsCtrlDown()
+{
+    return g_display && (SDL_GetModState() & KMOD_CTRL) != 0;
 }
 
 POINT CWindowSystem::ScreenToClient(HWND hwnd, POINT screen)

@@ -6,6 +6,7 @@
 #include "ui/CSkinMgr.h"
 #include "ui/CVImage.h"
 #include "ui/CVImgButton.h"
+#include "ui/CVRichEdit.h"
 #include "ui/CVStatic.h"
 #include "ui/CWindowSystem.h"
 #include "platform/EventLoop.h"
@@ -91,6 +92,7 @@ void CGalleryContainer::OnCreate()
     AddButtons(360);
     AddTexts(470);
     AddListSection(540, 360);
+    AddEdits();
     m_status = AddText(this, L"static_gray", L"点击一个按钮", 24, 640, 9000);
 }
 
@@ -160,6 +162,33 @@ void CGalleryContainer::AddTexts(int y)
     AddText(this, L"text_white", L"text_white", 36, y + 84, 61);
     CVStatic* disabled = AddText(this, L"static", L"已禁用的文字", 280, y + 92, 62);
     disabled->Enable(false, false);
+}
+
+// Text fields: one line with a cue, a password and digits only in a row under
+// the buttons, several lines beside the disabled text.
+void CGalleryContainer::AddEdits()
+{
+    struct Field {
+        int id;
+        DWORD options;
+        const wchar_t* cue;
+        int x, y, width, height;
+        bool digits;
+    } fields[] = {
+        {7001, 0, L"请输入名称", 24, 426, 150, 28, false},
+        {7002, ES_PASSWORD, L"请输入密码", 184, 426, 150, 28, false},
+        {7003, 0, L"只能输入数字", 344, 426, 150, 28, true},
+        {7004, ES_MULTILINE, L"", 376, 546, 150, 86, false},
+    };
+    for (const Field& f : fields) {
+        auto* edit = new CVRichEdit(f.id, f.options);
+        edit->SetCueText(f.cue);
+        edit->SetDigitsOnly(f.digits);
+        edit->Create(this, ScaleX(f.x), ScaleY(f.y), ScaleX(f.width), ScaleY(f.height));
+        edit->SetFont(CSkinMgr::GetInstance()->GetFont(L"normal_font"));
+        edit->SetTextColor(0x333333);
+        edit->SetText(f.options & ES_MULTILINE ? L"多行文本框：长的段落会按词换行。\nA second paragraph wraps by words." : f.cue);
+    }
 }
 
 void CGalleryContainer::OnSize()

@@ -26,6 +26,7 @@ private:
     void AddIcons(int y);
     void AddButtons(int y);
     void AddListSection(int x, int y);
+    void AddEdits();
     miniskin::CVStatic* m_status = nullptr;
 };
 

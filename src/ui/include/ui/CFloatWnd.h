@@ -25,6 +25,8 @@ public:
     virtual void OnAfterHide();
     // Return true to receive a key meant for another window.
     virtual bool OnHookKey(UINT msg, WPARAM wParam, LPARAM lParam);
+    // A press elsewhere, a wheel or the program losing the focus: hides (by message).
+    virtual void OnDismiss();
 
 protected:
     LRESULT OnActivateApp(WPARAM wParam, LPARAM lParam);

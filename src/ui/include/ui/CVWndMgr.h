@@ -42,6 +42,7 @@ public:
     void Resize(int width, int height);
     void ShowCaret(bool show);
     void SetCaretPos(int x, int y);
+    void CreateCaret(int width, int height);
     CDrawRender* GetRenderer() const { return m_renderer; }
 
     IVWndHost* Owner() const { return m_owner; }

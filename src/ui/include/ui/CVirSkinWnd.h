@@ -37,7 +37,6 @@ public:
     void Invalidate(const RECT* rect, bool erase);
     void ShowTip(const std::wstring& text) override;
     void HideTip() override;
-    void CreateCaret(int width, int height);
     // Paints the whole window now and returns the surface (screenshots, benchmarks).
     _cairo_surface* RenderAll();
     // Paints what is dirty now; false when nothing was.
@@ -55,6 +54,9 @@ public:
     POINT GetCursorPos() const override;
     void ShowCaret(bool show) override;
     void SetCaretPos(int x, int y) override;
+    void CreateCaret(int width, int height) override;
+    bool IsCtrlDown() const override { return miniwnd::CWindowSystem::IsCtrlDown(); }
+    void SetTextInputRect(const RECT& rect) override { miniwnd::CWindowSystem::SetTextInputRect(m_hwnd, rect); }
     bool IsShiftDown() const override { return miniwnd::CWindowSystem::IsShiftDown(); }
 
     CVWndMgr& Mgr() { return m_mgr; }

@@ -99,7 +99,21 @@ public:
     static HWND WindowFromPoint(POINT screen);
     static void SetCursor(HCURSOR cursor);
     static bool IsShiftDown();
+    static bool IsCtrlDown();
     static POINT ScreenToClient(HWND hwnd, POINT screen);
+
+    // The clipboard as UTF-8 text (SDL's); without a display a clipboard of
+    // this process only, so that editing works headless too.
+    static void SetClipboardText(const std::wstring& text);
+    static std::wstring GetClipboardText();
+    static bool HasClipboardText();
+
+    // Input method: where its candidate window goes (client coordinates), and
+    // the pre-edit text of the composition that WM_IME_COMPOSITION announces
+    // (empty when it ended); cursor is the caret inside it.
+    static void SetTextInputRect(HWND hwnd, const RECT& rect);
+    static void SetComposition(const std::wstring& text, int cursor);
+    static std::wstring GetComposition(int* cursor);
 
     // Shapes the window (where the display supports it); an empty region
     // makes it rectangular again.

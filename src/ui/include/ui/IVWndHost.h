@@ -28,8 +28,13 @@ public:
     virtual void HideTip() = 0;
     virtual void ShowCaret(bool show) = 0;
     virtual void SetCaretPos(int x, int y) = 0;
+    virtual void CreateCaret(int, int) {}
     // Whether Shift is held (Shift+Tab moves the focus backwards).
     virtual bool IsShiftDown() const { return false; }
+    // Whether Ctrl is held (editing shortcuts).
+    virtual bool IsCtrlDown() const { return false; }
+    // Where the input method shows its candidates: the caret, in client coordinates.
+    virtual void SetTextInputRect(const RECT&) {}
 };
 
 } // namespace miniskin

@@ -52,6 +52,7 @@ struct MenuStyle {
     int reserved1 = 0;
     int reserved2 = 0;
     int extraWidth = 0;
+    int widthLimit = 0;
 };
 
 struct WindowStyle {

@@ -1,0 +1,442 @@
+// The text field in a host window without a display: typed characters and
+// their rules (veto, digits only, Tab), the focus processing 100 ms after a
+// focus change with its cue text, colours and events, password masking,
+// editing keys, the clipboard commands, the context menu's items and the
+// layout's hit testing and word boundaries.
+
+#include "ui/CAppSkin.h"
+#include "ui/CMLMainContainer.h"
+#include "ui/CSkinMgr.h"
+#include "ui/CTextLayout.h"
+#include "ui/CVMenu.h"
+#include "ui/CVMenuItem.h"
+#include "ui/CVRichEdit.h"
+#include "ui/CVirSkinWnd.h"
+#include "ui/CWindowSystem.h"
+#include "platform/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+using namespace miniskin;
+using miniwnd::CWindowSystem;
+
+namespace {
+
+template <typename Done>
+bool PumpUntil(Done done, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        platform::MSG msg;
+        const platform::UINT_PTR guard = platform::SetTimer(nullptr, 0, 20, nullptr);
+        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0) return false;
+        platform::DispatchMessage(&msg);
+        platform::KillTimer(nullptr, guard);
+    }
+    return done();
+}
+
+// The page: vetoes the characters it is told to and records WM_COMMAND.
+class Page : public CVContainer {
+public:
+    LRESULT SendNotify(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_EDIT_CHARVETO) {
+            offered.push_back(wchar_t(HIWORD(wParam)));
+            if (vetoed.count(wchar_t(HIWORD(wParam)))) *reinterpret_cast<BOOL*>(lParam) = 1;
+            return 0;
+        }
+        if (msg == WM_COMMAND) commands.push_back(wParam);
+        return 0;
+    }
+    std::set<wchar_t> vetoed;
+    std::vector<wchar_t> offered;
+    std::vector<WPARAM> commands;
+};
+
+class Window : public CVirSkinWnd {
+public:
+    CVContainer* CreateRoot() override { return new Page(); }
+    Page* page() { return static_cast<Page*>(Root()); }
+};
+
+struct Event {
+    UINT id;
+    WPARAM a;
+    LPARAM b;
+};
+
+class Events : public IEventListener {
+public:
+    bool IsActive() const override { return true; }
+    bool OnEvent(UINT id, WPARAM a, LPARAM b) override
+    {
+        seen.push_back({id, a, b});
+        return true;
+    }
+    bool Saw(UINT id) const
+    {
+        for (const Event& e : seen)
+            if (e.id == id) return true;
+        return false;
+    }
+    std::vector<Event> seen;
+};
+
+class RichEditTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        CSkinMgr::GetInstance()->Init(0, 0, 0);
+        CAppSkin::Setup(L"" SV_SOURCE_DIR "/skin");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_window.Create(0, L"Test", L"test", WS_POPUP, 0, 0, 400, 300, nullptr));
+        m_window.Mgr().AddListener(&m_events);
+    }
+    void TearDown() override { m_window.Mgr().RemoveListener(&m_events); }
+
+    CVRichEdit* MakeField(DWORD options = 0, bool embedded = false, int id = 5)
+    {
+        auto* edit = new CVRichEdit(id, options, embedded);
+        edit->Create(m_window.Root(), 10, 10, 200, multiLineHeight(options));
+        edit->SetFont(CSkinMgr::GetInstance()->GetFont(L"normal_font"));
+        return edit;
+    }
+    static int multiLineHeight(DWORD options) { return (options & ES_MULTILINE) ? 80 : 30; }
+    void Type(CVRichEdit* edit, const std::wstring& text)
+    {
+        for (wchar_t c : text) edit->OnKeyMessage(WM_CHAR, WPARAM(c), 1);
+    }
+    void Focus(CVRichEdit* edit) { m_window.Root()->SetFocus(edit); }
+    // The focus processing runs 100 ms after a focus change.
+    bool WaitForEvent(UINT id)
+    {
+        return PumpUntil([&] { return m_events.Saw(id); });
+    }
+
+    Window m_window;
+    Events m_events;
+};
+
+TEST_F(RichEditTest, TypedCharactersPassTheVetoDigitsOnlyAndTab)
+{
+    CVRichEdit* edit = MakeField();
+    Focus(edit);
+    Type(edit, L"a\t1你");
+    EXPECT_EQ(L"a1你", edit->GetText());
+    EXPECT_EQ(L"a1你", edit->Text());   // what the inspection stream shows
+
+    m_window.page()->vetoed = {L'7', L'b'};
+    Type(edit, L"b7x");
+    EXPECT_EQ(L"a1你x", edit->GetText());
+    // Every character is offered with the field's id in the low word.
+    EXPECT_EQ((std::vector<wchar_t>{L'a', L'\t', L'1', L'你', L'b', L'7', L'x'}), m_window.page()->offered);
+
+    edit->SetDigitsOnly(true);
+    edit->SetText(L"");
+    Type(edit, L"x7y8 9");
+    EXPECT_EQ(L"89", edit->GetText());   // the page still vetoes 7
+    CWindowSystem::SetClipboardText(L"4a5\t6");
+    edit->Command(WM_PASTE);
+    EXPECT_EQ(L"89456", edit->GetText());
+}
+
+TEST_F(RichEditTest, EditingKeysMoveSelectDeleteUndoAndRedo)
+{
+    CVRichEdit* edit = MakeField();
+    Focus(edit);
+    Type(edit, L"one two three");
+    edit->HandleKey(VK_LEFT, false, true);          // before "three"
+    edit->HandleKey(VK_LEFT, true, true);           // select "two "
+    EXPECT_EQ(L"two ", edit->Model().SelectedText());
+    edit->HandleKey(VK_BACK, false, false);
+    EXPECT_EQ(L"one three", edit->GetText());
+    edit->HandleKey(VK_HOME, false, false);
+    edit->HandleKey(VK_DELETE, false, false);
+    EXPECT_EQ(L"ne three", edit->GetText());
+    edit->HandleKey(VK_END, true, false);
+    EXPECT_EQ(L"ne three", edit->Model().SelectedText());
+    edit->HandleKey('Z', false, true);
+    EXPECT_EQ(L"one three", edit->GetText());
+    edit->HandleKey('Z', false, true);
+    EXPECT_EQ(L"one two three", edit->GetText());
+    edit->HandleKey('Y', false, true);
+    EXPECT_EQ(L"one three", edit->GetText());
+    edit->HandleKey(VK_RETURN, false, false);
+    edit->OnKeyMessage(WM_CHAR, L'\r', 1);          // single line: no line break
+    EXPECT_EQ(L"one three", edit->GetText());
+
+    edit->HandleKey('A', false, true);
+    edit->HandleKey('X', false, true);
+    EXPECT_EQ(L"", edit->GetText());
+    EXPECT_EQ(L"one three", CWindowSystem::GetClipboardText());
+    edit->HandleKey('V', false, true);
+    edit->HandleKey('V', false, true);
+    EXPECT_EQ(L"one threeone three", edit->GetText());
+
+    // Key events follow every key: 23 with the virtual key.
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_KEYDOWN));
+    EXPECT_EQ(5u, m_events.seen.back().a);
+}
+
+TEST_F(RichEditTest, MultiLineFieldsBreakLinesAndMoveBetweenThem)
+{
+    CVRichEdit* edit = MakeField(ES_MULTILINE);
+    Focus(edit);
+    Type(edit, L"first");
+    edit->OnKeyMessage(WM_CHAR, L'\r', 1);
+    Type(edit, L"second");
+    EXPECT_EQ(L"first\nsecond", edit->GetText());
+    edit->HandleKey(VK_UP, false, false);
+    EXPECT_EQ(5u, edit->Model().Caret());          // end of the shorter first line
+    edit->HandleKey(VK_HOME, false, false);
+    EXPECT_EQ(0u, edit->Model().Caret());
+    edit->HandleKey(VK_DOWN, true, false);
+    EXPECT_EQ(L"first\n", edit->Model().SelectedText());
+    // Pasted line ends become one line break each.
+    edit->HandleKey(VK_END, false, true);
+    CWindowSystem::SetClipboardText(L"\r\nthird\rfourth");
+    edit->Command(WM_PASTE);
+    EXPECT_EQ(L"first\nsecond\nthird\nfourth", edit->GetText());
+}
+
+TEST_F(RichEditTest, FocusProcessingClearsAndRestoresTheCueWithColoursAndEvents)
+{
+    CVRichEdit* edit = MakeField();
+    CVRichEdit* other = MakeField(0, false, 6);
+    edit->SetCueText(L"请输入");
+    edit->SetTextColor(0x333333);
+    edit->SetText(L"请输入");
+    EXPECT_EQ(CVRichEdit::kGreyText, edit->DisplayColor());
+    EXPECT_EQ(0x333333u, edit->TextColor());
+
+    Focus(edit);
+    EXPECT_EQ(L"", edit->GetText());   // the cue goes at once
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_SETFOCUS));
+    EXPECT_EQ(5u, m_events.seen.back().a);
+    // Back to the page's colour without another SetTextColor.
+    EXPECT_EQ(0x333333u, edit->DisplayColor());
+    EXPECT_TRUE(m_events.Saw(RE_EVENT_CHANGE));
+
+    Focus(other);
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_KILLFOCUS));
+    EXPECT_EQ(L"请输入", edit->GetText());
+    EXPECT_EQ(CVRichEdit::kGreyText, edit->DisplayColor());
+
+    // Typed text stays when the focus leaves.
+    Focus(edit);
+    Type(edit, L"ab");
+    m_events.seen.clear();
+    Focus(other);
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_KILLFOCUS));
+    EXPECT_EQ(L"ab", edit->GetText());
+    EXPECT_EQ(0x333333u, edit->DisplayColor());
+
+    // Disabled shows grey; enabled again returns to the page's colour.
+    edit->Enable(false, false, true);
+    EXPECT_EQ(CVRichEdit::kGreyText, edit->DisplayColor());
+    edit->Enable(true, false, true);
+    EXPECT_EQ(0x333333u, edit->DisplayColor());
+    edit->Enable(true, true, true);   // focused context, not focused: grey
+    EXPECT_EQ(CVRichEdit::kGreyText, edit->DisplayColor());
+    edit->SetText(L"xyz");
+    EXPECT_EQ(0x333333u, edit->DisplayColor());
+}
+
+TEST_F(RichEditTest, FocusSelectsEverythingUnlessTheUserAlreadyTyped)
+{
+    CVRichEdit* edit = MakeField();
+    edit->SetText(L"hello");
+    Focus(edit);
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_SETFOCUS));
+    EXPECT_EQ(L"hello", edit->Model().SelectedText());
+
+    CVRichEdit* other = MakeField(0, false, 6);
+    other->SetText(L"abc");
+    m_events.seen.clear();
+    Focus(other);
+    Type(other, L"d");   // within the 100 ms
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_SETFOCUS));
+    EXPECT_EQ(L"abcd", other->GetText());
+    EXPECT_FALSE(other->Model().HasSelection());
+}
+
+TEST_F(RichEditTest, EmbeddedFieldsSendCommandsAndReportNoTextChange)
+{
+    CVRichEdit* edit = MakeField(0, true);
+    Focus(edit);
+    ASSERT_TRUE(PumpUntil([&] { return !m_window.page()->commands.empty(); }));
+    EXPECT_EQ(WPARAM(EN_SETFOCUS) << 16, m_window.page()->commands.front());
+    Type(edit, L"x");
+    edit->HandleKey(VK_LEFT, false, false);
+    EXPECT_EQ(WPARAM(VK_LEFT) | (WPARAM(EN_KEYDOWN) << 16), m_window.page()->commands.back());
+    // Events arrive in order: a change event would come before this one.
+    m_window.Mgr().PostEvent(99, 0, 0, nullptr);
+    ASSERT_TRUE(WaitForEvent(99));
+    EXPECT_FALSE(m_events.Saw(RE_EVENT_CHANGE));
+}
+
+TEST_F(RichEditTest, ReadOnlyFieldsIgnoreFocusAndRefuseEdits)
+{
+    CVRichEdit* edit = MakeField(ES_READONLY);
+    edit->SetText(L"fixed");
+    Focus(edit);
+    Type(edit, L"x");
+    edit->HandleKey(VK_BACK, false, false);
+    EXPECT_EQ(L"fixed", edit->GetText());
+    EXPECT_FALSE(edit->IsFocused());
+    edit->HandleKey('A', false, true);
+    EXPECT_TRUE(edit->Command(WM_COPY));
+    EXPECT_EQ(L"fixed", CWindowSystem::GetClipboardText());
+    EXPECT_FALSE(edit->Command(WM_CUT));
+    EXPECT_EQ(IDC_ARROW, edit->GetCursor());
+    // Undo, cut and delete are grey whatever the selection; copy is not.
+    for (const CVRichEdit::MenuEntry& e : edit->MenuEntries()) {
+        if (e.id == WM_UNDO || e.id == WM_CUT || e.id == WM_CLEAR) {
+            EXPECT_FALSE(e.enabled) << e.id;
+        }
+        if (e.id == WM_COPY) {
+            EXPECT_TRUE(e.enabled);
+        }
+    }
+    // A field focused later reports first only if the read-only one reports nothing.
+    CVRichEdit* later = MakeField(0, false, 6);
+    Focus(later);
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_SETFOCUS));
+    for (const Event& e : m_events.seen) {
+        if (e.id == RE_EVENT_SETFOCUS) {
+            EXPECT_EQ(6u, e.a);
+        }
+    }
+}
+
+TEST_F(RichEditTest, PasswordFieldsMaskTextShowTheCuePlainAndKeepTheTextInside)
+{
+    CVRichEdit* edit = MakeField(ES_PASSWORD);
+    CVRichEdit* other = MakeField(0, false, 6);
+    edit->SetCueText(L"密码");
+    edit->SetText(L"密码");
+    EXPECT_EQ(0, edit->PasswordChar());   // the cue reads in plain letters
+    Focus(edit);
+    EXPECT_EQ(CVRichEdit::kPasswordChar, edit->PasswordChar());
+    Type(edit, L"secret");
+    EXPECT_EQ(L"secret", edit->GetText());
+    edit->HandleKey('A', false, true);
+    EXPECT_FALSE(edit->Command(WM_COPY));
+    EXPECT_FALSE(edit->OnRButtonUp());   // no menu
+    Focus(other);
+    ASSERT_TRUE(WaitForEvent(RE_EVENT_KILLFOCUS));
+    EXPECT_EQ(CVRichEdit::kPasswordChar, edit->PasswordChar());
+}
+
+TEST_F(RichEditTest, ContextMenuItemsAreGreyedByState)
+{
+    CVRichEdit* edit = MakeField();
+    auto enabled = [&](UINT id) {
+        for (const CVRichEdit::MenuEntry& e : edit->MenuEntries())
+            if (e.id == id && e.caption) return e.enabled;
+        return false;
+    };
+    const auto entries = edit->MenuEntries();
+    ASSERT_EQ(8u, entries.size());
+    EXPECT_STREQ(L"撤销(&U)", entries[0].caption);
+    EXPECT_EQ(nullptr, entries[1].caption);
+    EXPECT_STREQ(L"全部选择(&A)", entries[7].caption);
+    EXPECT_FALSE(enabled(EM_SETSEL));   // empty
+    Focus(edit);
+    Type(edit, L"abc");
+    EXPECT_TRUE(enabled(WM_UNDO));
+    EXPECT_FALSE(enabled(WM_COPY));
+    EXPECT_TRUE(enabled(EM_SETSEL));
+    edit->SendNotify(WM_COMMAND, EM_SETSEL, 0);   // as the menu sends it
+    EXPECT_FALSE(enabled(EM_SETSEL));              // everything already selected
+    EXPECT_TRUE(enabled(WM_COPY));
+    EXPECT_TRUE(enabled(WM_CUT));
+    EXPECT_TRUE(enabled(WM_CLEAR));
+    CWindowSystem::SetClipboardText(L"");
+    EXPECT_FALSE(enabled(WM_PASTE));
+    edit->SendNotify(WM_COMMAND, WM_COPY, 0);
+    EXPECT_TRUE(enabled(WM_PASTE));
+    edit->SendNotify(WM_COMMAND, WM_CLEAR, 0);
+    EXPECT_EQ(L"", edit->GetText());
+    edit->SendNotify(WM_COMMAND, WM_UNDO, 0);
+    EXPECT_EQ(L"abc", edit->GetText());
+}
+
+TEST_F(RichEditTest, LongSingleLineScrollsSidewaysToKeepTheCaretInside)
+{
+    CVRichEdit* edit = MakeField();
+    Focus(edit);
+    Type(edit, std::wstring(80, L'w'));
+    const RECT caret = edit->Layout().CaretRect(edit->Model().Caret());
+    EXPECT_GT(edit->ScrollOffset().x, 0);
+    EXPECT_LT(caret.left - edit->ScrollOffset().x, edit->TextArea().Width());
+    edit->HandleKey(VK_HOME, false, false);
+    EXPECT_EQ(0, edit->ScrollOffset().x);
+}
+
+TEST(TextLayoutTest, HitTestingCaretsAndWordsAgree)
+{
+    CTextLayout layout;
+    layout.SetText(L"alpha beta\ngamma");
+    const int lineHeight = layout.LineHeight();
+    ASSERT_GT(lineHeight, 0);
+    EXPECT_EQ(2 * lineHeight, layout.Height());
+    // Every position's caret hits back to that position.
+    for (size_t pos = 0; pos <= layout.Length(); ++pos) {
+        const RECT caret = layout.CaretRect(pos);
+        EXPECT_EQ(pos, layout.HitTest(caret.left, (caret.top + caret.bottom) / 2)) << pos;
+    }
+    EXPECT_EQ(10u, layout.HitTest(1000, 2));           // right of the first line: its end
+    EXPECT_EQ(16u, layout.HitTest(1000, 1000));        // below everything: the end
+    EXPECT_EQ(0, layout.CaretRect(11).left);
+    EXPECT_EQ(lineHeight, layout.CaretRect(11).top);
+    EXPECT_EQ(6u, layout.NextWordStart(0));
+    EXPECT_EQ(10u, layout.NextWordStart(6));
+    EXPECT_EQ(11u, layout.NextWordStart(10));          // over the line break
+    EXPECT_EQ(6u, layout.PrevWordStart(10));
+    EXPECT_EQ(10u, layout.PrevWordStart(11));
+    EXPECT_EQ((std::pair<size_t, size_t>{6, 10}), layout.WordAt(8));
+    EXPECT_EQ((std::pair<size_t, size_t>{11, 16}), layout.WordAt(13));
+}
+
+TEST(TextLayoutTest, WrappedLinesHaveTheirOwnStartsAndEnds)
+{
+    CTextLayout layout;
+    layout.SetWrapWidth(60);
+    layout.SetText(L"aaaa bbbb cccc dddd");
+    ASSERT_GT(layout.Height(), layout.LineHeight());
+    const size_t secondLine = layout.HitTest(1, layout.LineHeight() + 1);
+    EXPECT_GT(secondLine, 0u);
+    EXPECT_EQ(secondLine, layout.LineStart(secondLine + 1));
+    EXPECT_LT(layout.LineEnd(0), secondLine);
+    EXPECT_EQ(secondLine, layout.MoveLines(0, 1, 0));
+    EXPECT_EQ(0u, layout.MoveLines(secondLine, -1, 0));
+    // Masked text lays out as the mask, position for position.
+    layout.SetWrapWidth(0);
+    layout.SetMask(CVRichEdit::kPasswordChar);
+    EXPECT_EQ(layout.Length(), layout.HitTest(10000, 1));
+}
+
+TEST(TextLayoutTest, OnlyChangedParagraphsAreLaidOutAgain)
+{
+    CTextLayout layout;
+    std::wstring text;
+    for (int i = 0; i < 50; ++i) text += L"paragraph " + std::to_wstring(i) + L"\n";
+    layout.SetText(text);
+    const int height = layout.Height();
+    text.insert(text.find(L"25"), L"x");
+    layout.SetText(text);
+    EXPECT_EQ(height, layout.Height());
+    const size_t x = text.find(L"x25");
+    const RECT caret = layout.CaretRect(x);
+    EXPECT_EQ(x, layout.HitTest(caret.left, caret.top + 1));
+    EXPECT_EQ(25 * layout.LineHeight(), caret.top);
+}
+
+} // namespace
