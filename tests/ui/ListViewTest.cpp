@@ -432,6 +432,47 @@ TEST_F(ListViewTest, HotFrameModePaintsABandAcrossTheListInsteadOfTheRowFill)
     EXPECT_EQ(nullptr, m_list->ListBody()->HotItem());
 }
 
+TEST_F(ListViewTest, ScrolledRowsArePaintedHitAndReportedWhereTheyAre)
+{
+    MakeList(1000);
+    const std::vector<CVListItem*> rows = m_list->Items();   // pointers only: no further syncing through Items()
+    auto row = [&](int i) { return static_cast<CountingRow*>(rows[size_t(i)]); };
+    const int labelOffset = row(900)->Label()->Rect().top - row(900)->Rect().top;
+    row(500)->SetSelected(true, false);
+    m_list->ScrollTo(0, 10000 - 30, true);   // row 500 starts 30 pixels into the view
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+    cairo_t* cr = cairo_create(surface);
+    m_mgr->Root()->Draw(cr, nullptr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface))[x];
+    };
+    const uint32_t selected = 0xFF0063B1;   // the selected back colour 0xB16300 as the surface holds it
+    EXPECT_EQ(selected, pixel(kListX + 150, kListY + 31));
+    EXPECT_EQ(selected, pixel(kListX + 150, kListY + 48));
+    EXPECT_NE(selected, pixel(kListX + 150, kListY + 28));
+    EXPECT_NE(selected, pixel(kListX + 150, kListY + 51));
+    cairo_surface_destroy(surface);
+
+    // The mouse finds the row that is there now, and a click clicks it.
+    const POINT p{60, kListY + 40};
+    m_mgr->OnMouseMove(p);
+    EXPECT_TRUE(row(500)->Hovered());
+    m_mgr->OnLButtonDown(p);
+    m_mgr->OnLButtonUp(p);
+    EXPECT_EQ(1, row(500)->clicks);
+
+    // A row far from the view is right once something hands it out (hit testing, inspection, Items()).
+    m_list->ScrollTo(0, 300, true);
+    CVWndBase* hit = m_list->HitTest(POINT{60, kListY + 5}, false);   // body y 305: row 15
+    ASSERT_NE(nullptr, hit);
+    EXPECT_TRUE(hit == row(15) || hit->Parent() == row(15));
+    EXPECT_EQ(kListY - 300 + 900 * 20, row(900)->Rect().top);
+    EXPECT_EQ(labelOffset, row(900)->Label()->Rect().top - row(900)->Rect().top) << "children move with their row";
+    EXPECT_EQ(kListY - 300 + 10 * 20, row(10)->Rect().top);
+}
+
 TEST_F(ListViewTest, FlingRunsOnTheTimerAndStopsWithinTheRange)
 {
     MakeList(200);   // 4010 high
