@@ -59,7 +59,7 @@ void BM_ListScrollFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ListScrollFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The offset change alone: moving the body moves every row's rectangle.
+// The offset change alone: only the body's rectangle moves (rows catch up when painted).
 void BM_ListScrollOffsetOnly(benchmark::State& state)
 {
     Fixture f = OpenList(int(state.range(0)));
