@@ -66,7 +66,10 @@ done
 
 export SVASSISTANT_SERVICE="127.0.0.1:$port" SVASSISTANT_REGISTRY="$work/registry"
 export XDG_DATA_HOME="$work/xdg/data" XDG_CONFIG_HOME="$work/xdg/config" XDG_STATE_HOME="$work/xdg/state"
-mkdir -p "$SVASSISTANT_REGISTRY" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
+# The report queue lives in the temp folder: a queue left there by other runs
+# would be sent by the first install and counted in its time.
+export TMPDIR="$work/tmp"
+mkdir -p "$SVASSISTANT_REGISTRY" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$TMPDIR"
 
 now() { date +%s.%N; }
 timed() {

@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 // Posted by the worker that checks an archive after a failed unpack:
 // wParam 1 when the archive was kept (its "sha256" matched), 0 when it was deleted.
 constexpr platform::UINT WM_ARCHIVE_CHECKED = platform::WM_USER + 61;
+// Posted by the worker that checks a downloaded archive against its "sha256"
+// while it is already being unpacked: wParam 1 when it matched, 0 when not
+// (the archive is then deleted).
+constexpr platform::UINT WM_ARCHIVE_VERIFIED = platform::WM_USER + 63;
 
 constexpr platform::UINT_PTR kDotsTimerId = 1;
 constexpr platform::UINT kDotsFirstTickMs = 300;
@@ -167,6 +171,9 @@ struct CInstallSteps::Impl {
     bool dotsTimer = false;
     int failedKind = 0;               // the package whose unpack failed, while its archive is checked
     std::wstring failedReason;
+    int verifyingKind = 0;            // the package whose download is being checked against its "sha256"
+    bool extractEnded = false;        // its unpack ended before the check did...
+    platform::WPARAM extractResult = 0;   // ...with this result
 };
 
 CInstallSteps::CInstallSteps(platform::Job* job) : m_impl(std::make_unique<Impl>(job))
@@ -543,6 +550,8 @@ platform::HWND CInstallSteps::NewActivityWindow()
 
 void CInstallSteps::StopActivity()
 {
+    m_impl->verifyingKind = 0;
+    m_impl->extractEnded = false;
     m_impl->download.reset();   // stops the transfer; no message follows for it
     if (m_impl->extracting && m_impl->job)
         m_impl->job->TerminateAll();
@@ -560,8 +569,9 @@ void CInstallSteps::StartDownload(int kind)
     const platform::HWND window = NewActivityWindow();
     m_percent = 0;
     m_impl->download = std::make_unique<CPackageDownload>(window);
-    m_impl->download->DownloadPackage(ArchivePath(kind), RecordText(m_record, prefix + "url"), kind,
-                                      RecordNarrow(m_record, prefix + "sha256"));
+    // No hash check in the download itself: the model checks the archive
+    // against its "sha256" while 7z already unpacks it (VerifyWhileUnpacking).
+    m_impl->download->DownloadPackage(ArchivePath(kind), RecordText(m_record, prefix + "url"), kind);
 }
 
 void CInstallSteps::StartExtract(int kind, const std::wstring& archive, const std::wstring& folder,
@@ -604,6 +614,58 @@ void CInstallSteps::CheckFailedArchive(int kind, const std::wstring& reason)
     }).detach();
 }
 
+// Hashing a model archive takes about as long as unpacking it, so both run at
+// once: the step ends when both have; a mismatch fails the step as a download
+// that brought the wrong file (code 65533), ends 7z and deletes the archive.
+void CInstallSteps::VerifyWhileUnpacking(int kind)
+{
+    const std::string sha256 = RecordNarrow(m_record, std::string(PackagePrefix(kind)) + "sha256");
+    if (sha256.empty() || m_state != InstallState::Installing || m_activity != StepActivity::Extracting)
+        return;
+    m_impl->verifyingKind = kind;
+    m_impl->extractEnded = false;
+    const platform::HWND window = m_impl->activityWindow;
+    const std::string archive = Utf8(ArchivePath(kind));
+    std::thread([window, archive, sha256] {
+        std::string actual = FileSha256(archive);
+        std::string expected = sha256;
+        std::transform(expected.begin(), expected.end(), expected.begin(), ::tolower);
+        const bool matched = !actual.empty() && actual == expected;
+        if (!matched) {
+            SVLOG("package DOWNLOAD sha256 mismatch for %s: expected %s, got %s", archive.c_str(), sha256.c_str(),
+                  actual.c_str());
+            std::error_code ec;
+            fs::remove(archive, ec);
+        }
+        platform::PostMessage(window, WM_ARCHIVE_VERIFIED, matched ? 1 : 0, 0);
+    }).detach();
+}
+
+void CInstallSteps::OnArchiveVerified(bool matched)
+{
+    const int kind = m_impl->verifyingKind;
+    m_impl->verifyingKind = 0;
+    if (!matched) {
+        ReportDownloadFailure(kDownloadHashMismatch);
+        // The runtime's step 1 got its check when its unpack began; the file was the wrong one.
+        m_stepDone[DownloadStepOfKind(kind) - 1] = false;
+        return Fail(DownloadStepOfKind(kind), kDownloadHashMismatch & 0xFFFF, DownloadReason(kDownloadHashMismatch),
+                    false);
+    }
+    if (m_impl->extractEnded) {
+        m_impl->extractEnded = false;
+        OnExtractResult(m_impl->extractResult);
+    }
+}
+
+void CInstallSteps::ReportDownloadFailure(int code)
+{
+    jsondata::Data result;
+    result.Set("code", static_cast<int>(static_cast<uint16_t>(code)));
+    result.Set("model", m_record.Get("model/model_id"));
+    service::ReportEvent(kEventDownloadFailed, result);
+}
+
 // --- messages -----------------------------------------------------------------
 
 platform::LRESULT CInstallSteps::OnMessage(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam)
@@ -616,6 +678,7 @@ platform::LRESULT CInstallSteps::OnMessage(platform::UINT msg, platform::WPARAM 
     case WM_ARCHIVE_CHECKED:
         Fail(ExtractStepOfKind(m_impl->failedKind), 0, m_impl->failedReason, false);
         break;
+    case WM_ARCHIVE_VERIFIED: OnArchiveVerified(wParam != 0); break;
     case platform::WM_TIMER:
         if (wParam == kDotsTimerId)
             OnDotsTick();
@@ -646,13 +709,10 @@ void CInstallSteps::OnDownloadResult(platform::WPARAM wParam, platform::LPARAM l
             ExtractModel(path);
         else
             ExtractChatbox(path);
+        VerifyWhileUnpacking(kind);
         return;
     }
-
-    jsondata::Data result;
-    result.Set("code", static_cast<int>(static_cast<uint16_t>(code)));
-    result.Set("model", m_record.Get("model/model_id"));
-    service::ReportEvent(kEventDownloadFailed, result);
+    ReportDownloadFailure(code);
 
     if (code == 201) {
         // The service asked to go back: the choosing look, the folder can be changed again.
@@ -676,6 +736,12 @@ void CInstallSteps::OnExtractProgress(platform::WPARAM wParam)
 void CInstallSteps::OnExtractResult(platform::WPARAM wParam)
 {
     m_impl->extracting = false;
+    if (m_impl->verifyingKind != 0) {
+        // The archive's check has not answered yet: the step goes on once it has.
+        m_impl->extractEnded = true;
+        m_impl->extractResult = wParam;
+        return;
+    }
     const bool toolOk = wParam == 100;
     if (m_nStep == 2) {
         const bool ready = checkStepOllama();

@@ -220,28 +220,37 @@ TEST_F(InstallStepsTest, AModelArchiveAnsweredWith404FailsAndTheRetryCompletesWi
 }
 
 // An archive that 7z cannot unpack is a failure, never a wait; it is deleted so
-// that the retry fetches it again, unless it matches its "sha256".
+// that the retry fetches it again, unless it matches its "sha256". One that
+// does not match its "sha256" fails as a download of the wrong file (65533).
 TEST_F(InstallStepsTest, AnArchiveThatDoesNotUnpackFailsAndIsDeletedUnlessItsHashMatched)
 {
+    enum Sha256 { None, OfTheBrokenFile, OfTheGoodFile };
     struct Case {
         const char* archive;
+        Sha256 sha256;
         int failedStep;
-        bool sha256InRecordOfTheBrokenFile;
+        int code;
+        bool archiveKept;
     };
     const Case cases[] = {
-        {InstallPackages::kRuntime, 2, false},
-        {InstallPackages::kModel, 3, false},
-        {InstallPackages::kChatbox, 4, false},
-        {InstallPackages::kModel, 3, true},
+        {InstallPackages::kRuntime, None, 2, 0, false},
+        {InstallPackages::kModel, None, 3, 0, false},
+        {InstallPackages::kChatbox, None, 4, 0, false},
+        {InstallPackages::kModel, OfTheBrokenFile, 3, 0, true},
+        {InstallPackages::kModel, OfTheGoodFile, 3, 65533, false},
+        {InstallPackages::kRuntime, OfTheGoodFile, 1, 65533, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.archive) + (c.sha256InRecordOfTheBrokenFile ? " with sha256" : ""));
+        SCOPED_TRACE(std::string(c.archive) + " sha256 case " + std::to_string(c.sha256));
         TempFolder data;
         InstallPackages packages(data.Path());
         ASSERT_TRUE(packages.Ok());
         ServiceProcess service(data.Path());
+        if (c.sha256 == OfTheGoodFile)
+            packages.WriteRecord("http://" + service.HostPort(), true);
         packages.Break(c.archive);
-        packages.WriteRecord("http://" + service.HostPort(), c.sha256InRecordOfTheBrokenFile);
+        if (c.sha256 != OfTheGoodFile)
+            packages.WriteRecord("http://" + service.HostPort(), c.sha256 == OfTheBrokenFile);
         TempFolder home;
         m_folder = [&] { return home.Path() + "/SvAssistant/"; };
         util::WriteRegString(platform::HKEY_CURRENT_USER, L"Software\\svassistant", L"sv_local", L"");
@@ -250,10 +259,10 @@ TEST_F(InstallStepsTest, AnArchiveThatDoesNotUnpackFailsAndIsDeletedUnlessItsHas
         Install(*steps);
         ASSERT_EQ(steps->State(), InstallState::Failed);
         EXPECT_EQ(steps->Failure().step, c.failedStep);
-        EXPECT_EQ(steps->Failure().code, 0);
+        EXPECT_EQ(steps->Failure().code, c.code);
         EXPECT_FALSE(steps->Failure().reason.empty());
         EXPECT_FALSE(steps->IsStepDone(c.failedStep));
-        EXPECT_EQ(fs::exists(Installed("download/") + c.archive), c.sha256InRecordOfTheBrokenFile);
+        EXPECT_EQ(fs::exists(Installed("download/") + c.archive), c.archiveKept);
         steps.reset();
     }
 }

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr platform::UINT kReportTickMs = 200;
+constexpr platform::UINT kReportTickMs = 50;   // one event per tick: a short tick keeps the end of the run short
 constexpr uint64_t kReportDrainMs = 30000;
 
 std::string Utf8(const std::wstring& text)
@@ -235,23 +235,27 @@ int RunInstall(const std::vector<std::string>& words)
     std::printf("installing %s into %s\n", args.value.c_str(), Utf8(steps.Folder()).c_str());
     InstallPrinter printer(steps);
     steps.AddObserver(&printer);
+    // The outcome is printed first; the usage events are sent afterwards, so
+    // that a slow service delays only the exit, not the answer.
+    int exitCode = 0;
     if (!steps.Start()) {
-        DrainReports();
-        return svtool::Fail("install refused: " + Utf8(steps.RefusalReason()));
+        exitCode = svtool::Fail("install refused: " + Utf8(steps.RefusalReason()));
+    } else {
+        if (steps.State() == app::InstallState::Installing) {
+            printer.SetLoopRunning(true);
+            platform::RunMessageLoop();
+            printer.SetLoopRunning(false);
+        }
+        printer.EndBar();
+        if (steps.State() == app::InstallState::Done)
+            std::printf("installed %s into %s\n", args.value.c_str(), Utf8(steps.Folder()).c_str());
+        else
+            exitCode = svtool::Fail(FailureText(steps));
+        std::fflush(stdout);
     }
-    if (steps.State() == app::InstallState::Installing) {
-        printer.SetLoopRunning(true);
-        platform::RunMessageLoop();
-        printer.SetLoopRunning(false);
-    }
-    printer.EndBar();
     steps.RemoveObserver(&printer);
     DrainReports();
-
-    if (steps.State() != app::InstallState::Done)
-        return svtool::Fail(FailureText(steps));
-    std::printf("installed %s into %s\n", args.value.c_str(), Utf8(steps.Folder()).c_str());
-    return 0;
+    return exitCode;
 }
 
 } // namespace

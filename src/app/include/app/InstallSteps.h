@@ -218,6 +218,9 @@ private:
     void StartDownload(int kind);
     void StartExtract(int kind, const std::wstring& archive, const std::wstring& folder, const std::wstring& password);
     void CheckFailedArchive(int kind, const std::wstring& reason);
+    void VerifyWhileUnpacking(int kind);
+    void OnArchiveVerified(bool matched);
+    void ReportDownloadFailure(int code);
 
     platform::LRESULT OnMessage(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
     void OnDownloadProgress(platform::WPARAM wParam, platform::LPARAM lParam);
