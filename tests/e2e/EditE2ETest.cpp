@@ -38,6 +38,13 @@ void Xdo(const std::string& args) { e2e::Run("xdotool " + args + " 2>/dev/null")
 
 std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
+// "mousemove --sync" waits for the pointer to move, so it must not already be there.
+void MoveTo(const std::string& point)
+{
+    Xdo("mousemove 0 0");
+    Xdo("mousemove --sync " + point);
+}
+
 class EditE2ETest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,7 +106,8 @@ protected:
     {
         auto field = Field(id);
         ASSERT_TRUE(field.has_value());
-        Xdo("mousemove --sync " + CentreOf(*field, m_origin) + " click 1");
+        MoveTo(CentreOf(*field, m_origin));
+        Xdo("click 1");
         ASSERT_TRUE(svtest::WaitFor([&] { return Focused(id); }, 30s)) << "field " << id << " never took the focus";
     }
 
@@ -126,7 +134,8 @@ protected:
     // Right-clicks at point and finds the row with id in the menu that opens.
     std::optional<MenuRow> OpenMenuAndFind(const std::string& point, int rowId)
     {
-        Xdo("mousemove --sync " + point + " click 3");
+        MoveTo(point);
+        Xdo("click 3");
         std::optional<MenuRow> row;
         svtest::WaitFor(
             [&] {
@@ -158,8 +167,8 @@ protected:
         InspectClient menu(row.socket);
         const bool hot = svtest::WaitFor(
             [&] {
-                Xdo("mousemove --sync " + Point(row.screen.x, row.screen.y + 1));
-                Xdo("mousemove --sync " + Point(row.screen.x, row.screen.y));
+                Xdo("mousemove " + Point(row.screen.x, row.screen.y + 1));
+                Xdo("mousemove " + Point(row.screen.x, row.screen.y));
                 auto tree = menu.Query(1);
                 const Control* item = tree && tree->root ? tree->root->Find(rowId) : nullptr;
                 return item && (item->flags & kHot);

@@ -61,6 +61,8 @@ class Window : public CVirSkinWnd {
 public:
     CVContainer* CreateRoot() override { return new Page(); }
     Page* page() { return static_cast<Page*>(Root()); }
+    void SetTextInputRect(const RECT& rect) override { inputRects.push_back(rect); }
+    std::vector<RECT> inputRects;
 };
 
 struct Event {
@@ -378,6 +380,42 @@ TEST_F(RichEditTest, LongSingleLineScrollsSidewaysToKeepTheCaretInside)
     EXPECT_LT(caret.left - edit->ScrollOffset().x, edit->TextArea().Width());
     edit->HandleKey(VK_HOME, false, false);
     EXPECT_EQ(0, edit->ScrollOffset().x);
+}
+
+TEST_F(RichEditTest, CompositionShowsAtTheCaretUntilTheCommittedTextArrives)
+{
+    CVRichEdit* edit = MakeField();
+    Focus(edit);
+    Type(edit, L"ab");
+    edit->HandleKey(VK_LEFT, false, false);
+    m_window.inputRects.clear();
+    CWindowSystem::SetComposition(L"ni", 2);
+    edit->OnKeyMessage(WM_IME_COMPOSITION, 0, 0);
+    EXPECT_EQ(L"anib", edit->GetText());
+    EXPECT_TRUE(edit->Model().HasComposition());
+    EXPECT_EQ(1u, edit->Model().CompositionStart());
+    EXPECT_EQ(3u, edit->Model().CompositionEnd());
+    // The candidate window follows the caret, after the pre-edit text.
+    ASSERT_FALSE(m_window.inputRects.empty());
+    const RECT caret = edit->Layout().CaretRect(3);
+    EXPECT_EQ(edit->TextArea().left + caret.left - edit->ScrollOffset().x, m_window.inputRects.back().left);
+
+    // The committed text comes as characters and takes the pre-edit's place.
+    CWindowSystem::SetComposition(L"", 0);
+    edit->OnKeyMessage(WM_IME_COMPOSITION, 0, 0);
+    Type(edit, L"你");
+    EXPECT_EQ(L"a你b", edit->GetText());
+    EXPECT_FALSE(edit->Model().HasComposition());
+    edit->HandleKey('Z', false, true);
+    EXPECT_EQ(L"ab", edit->GetText());
+
+    // Password and digits-only fields take no pre-edit text.
+    CVRichEdit* password = MakeField(ES_PASSWORD, false, 6);
+    Focus(password);
+    CWindowSystem::SetComposition(L"mi", 2);
+    password->OnKeyMessage(WM_IME_COMPOSITION, 0, 0);
+    EXPECT_EQ(L"", password->GetText());
+    CWindowSystem::SetComposition(L"", 0);
 }
 
 TEST(TextLayoutTest, HitTestingCaretsAndWordsAgree)
