@@ -51,6 +51,7 @@ void CVListItem::OnSize()
 void CVListItem::SetItemText(const std::wstring& text)
 {
     m_text = text;
+    m_textMeasured = false;
     if (!m_label) return;
     m_label->SetText(text, false);
     LayoutLabel();
@@ -60,6 +61,7 @@ void CVListItem::SetItemText(const std::wstring& text)
 void CVListItem::SetLabelFont(HFONT font)
 {
     m_labelFont = font;
+    m_textMeasured = false;
     if (!m_label) return;
     m_label->SetFont(font);
     LayoutLabel();
@@ -111,8 +113,12 @@ void CVListItem::PlaceMark()
 void CVListItem::LayoutLabel()
 {
     if (!m_label) return;
-    SIZE text;
-    CDrawRender::GdiLayered2()->MeasureText(m_text.c_str(), -1, m_label->Font(), GetHwnd(), &text);
+    // Measured once per text and font: rows are resized far more often than relabelled.
+    if (!m_textMeasured) {
+        CDrawRender::GdiLayered2()->MeasureText(m_text.c_str(), -1, m_label->Font(), GetHwnd(), &m_textSize);
+        m_textMeasured = true;
+    }
+    const SIZE text = m_textSize;
     const int rowWidth = m_rect.Width(), rowHeight = m_rect.Height();
     const int width = std::max(0, std::min(text.cx, rowWidth - kLabelSpare));
     int x = 2;

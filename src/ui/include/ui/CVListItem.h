@@ -68,6 +68,7 @@ public:
     // Size given to the constructor (a fixed-width list keeps the width).
     int InitialWidth() const { return m_initialWidth; }
     int InitialHeight() const { return m_initialHeight; }
+    // Change the label's font through SetLabelFont (the text size is kept measured).
     CVStatic* Label() const { return m_label; }
     CVImgButton* Mark() const { return m_mark; }
     CVListView* ListView() const;
@@ -96,6 +97,8 @@ protected:
 private:
     int m_initialWidth;
     HFONT m_labelFont = nullptr;
+    SIZE m_textSize{};
+    bool m_textMeasured = false;
     int m_initialHeight;
     std::wstring m_markImage;
     int m_markStates = 0;
