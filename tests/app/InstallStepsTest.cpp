@@ -4,6 +4,7 @@
 #include "app/InstallPackages.h"
 #include "app/InstallSteps.h"
 #include "app/PackageDownload.h"
+#include "common/FreePort.h"
 #include "common/IsolatedEnvironment.h"
 #include "platform/EventLoop.h"
 #include "service/ServiceProcess.h"
@@ -389,4 +390,20 @@ TEST(InstallStepsFolders, AChosenFolderGetsItsOwnSubfolderAndPathsFollowTheLayou
     EXPECT_EQ(CInstallSteps::ChatboxPath(L"/i"), L"/i/Chatbox/Chatbox");
     EXPECT_EQ(CInstallSteps::ModelsFolder(L"/i/"), L"/i/models");
     EXPECT_EQ(CInstallSteps::DownloadFolder(L"/i/"), L"/i/download/");
+}
+
+TEST_F(InstallStepsTest, AVeryLongModelLabelIsCutTo254CharactersInTheSubtitleAndStep3)
+{
+    const std::string label(400, 'L');
+    const std::string closed = "http://127.0.0.1:" + std::to_string(svtest::FreePort());
+    auto steps = MakeSteps(R"({"model": {"url": ")" + closed + R"(/o.7z", "llm": {"label": ")" + label +
+                           R"(", "url": "http://127.0.0.1:9/m.7z"}}})");
+    EXPECT_EQ(steps->Subtitle().size(), 254u);
+    EXPECT_EQ(steps->Subtitle().substr(0, 20), L"点击下方“立即安装”按钮即可开始安装 L");
+    EXPECT_EQ(steps->StepLabel(3), L"3. 部署");
+    Install(*steps);
+    EXPECT_EQ(steps->StepLabel(3).size(), 254u);
+    EXPECT_EQ(steps->StepLabel(3).substr(0, 7), L"3. 部署 L");
+    EXPECT_EQ(steps->State(), InstallState::Failed) << "nothing listens there";
+    EXPECT_EQ(steps->Failure().step, 1);
 }
