@@ -59,6 +59,11 @@ void CVListView::UpdateLayout()
     Invalidate();
 }
 
+void CVListView::OnDragScrollStart()
+{
+    if (auto* row = dynamic_cast<CVListItem*>(m_body ? m_body->PressedChild() : nullptr)) row->CancelClick();
+}
+
 void CVListView::StartFling(const Gesture& gesture)
 {
     // Bounded before the conversion: a release in the same millisecond divides by 0.0001.

@@ -60,6 +60,7 @@ void CVRollScrollView::OnScrollStop(int) {}
 void CVRollScrollView::OnVScrolled(int) {}
 void CVRollScrollView::OnHScrolled(int) {}
 void CVRollScrollView::StartFling(const Gesture&) {}
+void CVRollScrollView::OnDragScrollStart() {}
 
 DWORD CVRollScrollView::TickNow() const { return platform::GetTickCount(); }
 
@@ -355,6 +356,7 @@ bool CVRollScrollView::OnMouseDrag()
         }
         if (!PastThreshold(m_mgr->MousePos())) return true;
         m_dragState = kDragging;
+        OnDragScrollStart();
     }
     if (ViewMovedSincePress()) {
         CancelDrag();

@@ -281,6 +281,7 @@ TEST_F(ListViewTest, AMoveBelowSixPixelsIsStillAClickAndSixStartScrolling)
         int dx, dy;
         bool click;
         int scrollY;
+        bool thenBack = false;
     } cases[] = {
         {0, 0, true, 0},
         {0, -5, true, 0},
@@ -290,6 +291,7 @@ TEST_F(ListViewTest, AMoveBelowSixPixelsIsStillAClickAndSixStartScrolling)
         {0, -6, false, 6},
         {0, -20, false, 20},
         {0, 6, false, -3},   // pulled past the top: half the distance
+        {0, -20, false, 0, true},   // scrolled, then back where it began: still no click
     };
     for (const Case& c : cases) {
         SetUp();
@@ -299,7 +301,9 @@ TEST_F(ListViewTest, AMoveBelowSixPixelsIsStillAClickAndSixStartScrolling)
         ASSERT_TRUE(PtInRect(row->Rect(), press));
         Press(press);
         DragTo(POINT{press.x + c.dx, press.y + c.dy});
-        Release(POINT{press.x + c.dx, press.y + c.dy});
+        if (c.thenBack) DragTo(press);
+        const POINT end = c.thenBack ? press : POINT{press.x + c.dx, press.y + c.dy};
+        Release(end);
         EXPECT_EQ(c.click ? 1 : 0, row->clicks) << c.dx << "," << c.dy;
         EXPECT_EQ(c.click ? 0 : c.scrollY, m_list->ScrollY()) << c.dx << "," << c.dy;
         EXPECT_EQ(CVRollScrollView::kDragIdle, m_list->DragStateNow());

@@ -6,7 +6,8 @@
 // Press and click: a press sends WM_USER + 4 (lParam = the row) up the tree
 // and remembers where the row was; the release clicks (OnClick) when the row
 // was pressed, has not moved since (a drag scroll moves it) and the mouse is
-// still over it. A press that went to the mark button is that button's click.
+// still over it. A press that went to the mark button is that button's click,
+// and a press that turned into a drag scroll clicks nothing.
 // A right click that no child handled sends WM_NOTIFY / NM_RCLICK.
 
 #include "ui/CSkinFont.h"
@@ -46,6 +47,8 @@ public:
     void Draw(HDC dc, const RECT* clip) override;
 
     virtual void OnClick();
+    // The current press will not click (its list began to scroll).
+    void CancelClick() { m_pressed = false; }
 
     void SetItemText(const std::wstring& text);
     const std::wstring& ItemText() const { return m_text; }

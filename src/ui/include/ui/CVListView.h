@@ -26,6 +26,8 @@ public:
     CVScrollViewBody* CreateBody() override;
     // Flings vertically: velocity -vy / 5 pixels per step.
     void StartFling(const Gesture& gesture) override;
+    // The pressed row will not click, even if the drag ends where it began.
+    void OnDragScrollStart() override;
 
     // Attaches the row to the body at (0, 0); UpdateLayout places it.
     void AddItem(CVListItem* item);

@@ -67,6 +67,8 @@ public:
     virtual void OnHScrolled(int pos);
     // What a release after a drag does; nothing here (the body springs back into range).
     virtual void StartFling(const Gesture& gesture);
+    // The press has turned into a drag scroll.
+    virtual void OnDragScrollStart();
 
     // Moves the body; false when the offset did not change.
     bool ScrollTo(int x, int y, bool redraw);
