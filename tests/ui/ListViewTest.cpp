@@ -187,6 +187,7 @@ TEST_F(ListViewTest, WheelScrollsThreeLinesAndStopsAtTheEnd)
     EXPECT_EQ(65, m_list->ScrollY());
     for (int i = 0; i < 5; ++i) m_list->OnMouseWheel(false, inside);
     EXPECT_EQ(0, m_list->ScrollY());
+    EXPECT_TRUE(m_list->changes.empty()) << "the wheel scrolls without OnScrollChanged";
 }
 
 TEST_F(ListViewTest, AfterTheWheelTheRowUnderTheStillMouseIsHovered)
@@ -487,6 +488,9 @@ TEST_F(ListViewTest, FlingRunsOnTheTimerAndStopsWithinTheRange)
     m_list->now += 100;   // 80 pixels in a tenth of a second: speed 80, fling 16 a step
     Release(POINT{press.x, press.y - 80});
     EXPECT_EQ(80, m_list->ScrollY());
+    ASSERT_EQ(2u, m_list->changes.size()) << "each drag step reports the offset it left";
+    EXPECT_EQ((POINT{0, 0}), m_list->changes[0]);
+    EXPECT_EQ((POINT{0, 40}), m_list->changes[1]);
     ASSERT_NE(0u, m_list->AnimationTimer());
     const int ticks = RunAnimation();
     EXPECT_EQ(0u, m_list->AnimationTimer());
