@@ -62,6 +62,12 @@ void CInitDlgContainer::OnCreate()
 
 void CInitDlgContainer::OnTimer(UINT_PTR timerId, DWORD time)
 {
+    if (timerId == m_readyTimer && m_readyTimer) {
+        StopTimer(m_readyTimer);
+        m_readyTimer = 0;
+        CheckRuntimeReady();
+        return;
+    }
     if (timerId != m_timerId || m_timerId == 0) {
         CVirSkinMainContainer::OnTimer(timerId, time);
         return;
@@ -119,10 +125,28 @@ void CInitDlgContainer::NetCallback(const service::ServiceResult& result)
         Finish(false, nullptr);
         return;
     }
-    jsondata::Data list = result.data;
-    if (bNeedCheck == 1)
-        MarkInstalled(list);
-    Finish(true, &list);
+    m_list = result.data;
+    if (bNeedCheck != 1) {
+        Finish(true, &m_list);
+        return;
+    }
+    // The runtime was just restarted and may not listen yet: asking it now
+    // would mark every installed model as missing.
+    m_runtimeDeadline = platform::GetTickCount64() + kRuntimeWaitMs;
+    CheckRuntimeReady();
+}
+
+void CInitDlgContainer::CheckRuntimeReady()
+{
+    const bool answers = m_ollama.CheckModelInstalled("");
+    if (!answers && platform::GetTickCount64() < m_runtimeDeadline) {
+        m_readyTimer = StartTimer(kRuntimePollMs);
+        return;
+    }
+    if (!answers)
+        SVLOG("InitDlg the runtime did not answer within %u ms", unsigned(kRuntimeWaitMs));
+    MarkInstalled(m_list);
+    Finish(true, &m_list);
 }
 
 void CInitDlgContainer::MarkInstalled(jsondata::Data& list)

@@ -134,10 +134,31 @@ std::string CSeravonApp::ParseGameOption(const std::vector<std::string>& argumen
     return game;
 }
 
+// Usage events queued during the run are sent before the process ends (the
+// window is gone by then); what cannot be sent in time stays in the queue file
+// for the next run.
+void CSeravonApp::DrainReports()
+{
+    static uint64_t s_deadline;
+    s_deadline = platform::GetTickCount64() + kReportDrainMs;
+    service::CReport::Instance().SetTickInterval(kReportDrainTickMs);
+    const auto poll = platform::SetTimer(nullptr, 0, 50, [](platform::HWND, platform::UINT, platform::UINT_PTR,
+                                                            platform::DWORD) {
+        const service::CReport& report = service::CReport::Instance();
+        if ((report.QueueSize() == 0 && report.Outstanding() == 0) || platform::GetTickCount64() > s_deadline)
+            platform::PostQuitMessage(0);
+    });
+    platform::RunMessageLoop();
+    platform::KillTimer(nullptr, poll);
+}
+
 int CSeravonApp::ExitInstance()
 {
     SVLOG("ExitInstance");
+    const bool ranWindow = m_mainWindow != nullptr;
     m_mainWindow.reset();
+    if (ranWindow)
+        DrainReports();
     service::UnintReport();
     miniskin::CSkinMgr::GetInstance()->Clear();
     return 0;

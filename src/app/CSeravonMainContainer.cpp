@@ -169,6 +169,7 @@ LRESULT CSeravonMainContainer::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam
 {
     if (msg == WM_COMMAND) {
         const int command = LOWORD(wParam);
+        SVLOG("SeravonMainContainer command %d", command);
         if (command == wizard::CMD_INSTALL_MODEL) {
             // The row puts its catalogue "value" in the control's user data slot of lParam.
             if (const auto* value = reinterpret_cast<const std::wstring*>(lParam))

@@ -8,6 +8,7 @@
 #include "service/ServiceRequest.h"
 #include "ui/CVirSkinMainContainer.h"
 
+#include <cstdint>
 #include <memory>
 
 class CInitDlg;
@@ -20,6 +21,9 @@ class CInitDlgContainer : public miniskin::CVirSkinMainContainer {
 public:
     static constexpr miniskin::UINT kFirstTickMs = 100;
     static constexpr miniskin::UINT kTickMs = 30;
+    // How long the installed check waits for a restarted runtime to answer.
+    static constexpr uint64_t kRuntimeWaitMs = 20000;
+    static constexpr miniskin::UINT kRuntimePollMs = 250;
 
     explicit CInitDlgContainer(CInitDlg* owner);
     ~CInitDlgContainer() override;
@@ -35,6 +39,7 @@ public:
 
 private:
     void NetCallback(const service::ServiceResult& result);
+    void CheckRuntimeReady();
     void MarkInstalled(jsondata::Data& list);
     void Finish(bool ok, jsondata::Data* list);
     void SetProgress(int value);
@@ -45,5 +50,8 @@ private:
     miniskin::CVProgressBar* m_progressBar = nullptr;
     std::unique_ptr<service::CServiceRequest> m_request;
     miniskin::UINT_PTR m_timerId = 0;
+    miniskin::UINT_PTR m_readyTimer = 0;
+    uint64_t m_runtimeDeadline = 0;
+    jsondata::Data m_list;
     COllamaImpl m_ollama;
 };

@@ -7,6 +7,7 @@
 
 #include "app/CInstanceLock.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ class CSeravonWindow;
 
 class CSeravonApp {
 public:
+    // How long the end of a run waits for queued usage events to be sent.
+    static constexpr uint64_t kReportDrainMs = 5000;
+    static constexpr unsigned kReportDrainTickMs = 200;
     static constexpr const char* kMutexName = "Seravon-assistant-3FE16C8A-358C-47CD-B3DD-2DBA6D1779BD";
 
     // The process-wide application object.
@@ -50,6 +54,7 @@ public:
 
 private:
     void SetUpSkin();
+    void DrainReports();
     bool CreateMainWindow();
 
     std::vector<std::string> m_arguments;

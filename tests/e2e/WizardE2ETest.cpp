@@ -1,0 +1,382 @@
+// svassistant end to end: the real program on the test display against
+// svservice on loopback serving packages made by the real 7z around the
+// stand-in runtime and chat client; windows read through their inspection
+// sockets and clicked with xdotool.
+
+#include "WizardPackages.h"
+#include "WizardRun.h"
+#include "common/FreePort.h"
+#include "service/ToolRun.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+using e2e::WizardPackages;
+using e2e::WizardRun;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLimitMs = 90000;
+constexpr int kRowInstalledMark = 3914;
+constexpr int kStepLabelFirst = 4011;
+constexpr int kStepCheckFirst = 4021;
+
+bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+// Every process whose program lies under folder (the runtime and the chat
+// client started from the install folder), by pid.
+std::vector<pid_t> ProcessesUnder(const std::string& folder)
+{
+    std::vector<pid_t> pids;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(proc)) {
+            const pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+            std::string first;
+            std::getline(cmdline, first, '\0');
+            if (first.rfind(folder, 0) == 0)
+                pids.push_back(pid);
+        }
+        ::closedir(proc);
+    }
+    return pids;
+}
+
+// Processes of the archive tool whose command line names folder.
+std::vector<pid_t> SevenZipFor(const std::string& folder)
+{
+    std::vector<pid_t> pids;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(proc)) {
+            const pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+            std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string program = all.substr(0, all.find('\0'));
+            if (fs::path(program).filename() == "7z" && all.find(folder) != std::string::npos)
+                pids.push_back(pid);
+        }
+        ::closedir(proc);
+    }
+    return pids;
+}
+
+// A loopback port that takes connections and never answers: a download from it stalls.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_fd, 16);
+        socklen_t length = sizeof(address);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+class WizardE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "DISPLAY is not set: no X server to open windows on";
+        ASSERT_TRUE(m_packages.Ok()) << "7z could not make the packages";
+        ASSERT_GT(m_service.Port(), 0);
+        m_packages.WriteRecords("http://" + m_service.HostPort());
+        const fs::path home = m_home.Path();
+        for (const char* name : {"registry", "config", "data", "state", "tmp", "run", "tool"})
+            fs::create_directories(home / name);
+        fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+        m_env = {{"SVASSISTANT_SERVICE", m_service.HostPort()},
+                 {"SVASSISTANT_REGISTRY", home / "registry"},
+                 {"XDG_CONFIG_HOME", home / "config"},
+                 {"XDG_DATA_HOME", home / "data"},
+                 {"XDG_STATE_HOME", home / "state"},
+                 {"XDG_RUNTIME_DIR", home / "run"},
+                 {"TMPDIR", home / "tmp"},
+                 {"OLLAMA_HOST", "127.0.0.1:" + std::to_string(svtest::FreePort())},
+                 {"OLLAMA_STANDIN_IDLE_EXIT", "300"},
+                 {"CHATBOX_STANDIN_MARK", home / "chat-started"},
+                 {"CHATBOX_STANDIN_LIFETIME", "300"}};
+        // The debug log on, so that start-up's lines can be read.
+        for (const char* value : {"EnableLogToFile", "EnableLogToView"})
+            svtest::RunTool(svtest::Svtool(), {"reg", "set", "HKLM", "SOFTWARE\\MyLog\\Log", value, "1", "--type", "dword"},
+                            m_env, home / "tool");
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : ProcessesUnder(InstallFolder()))
+            ::kill(pid, SIGKILL);
+    }
+
+    std::string InstallFolder() const { return m_home.Path() + "/data/SvAssistant/"; }
+
+    // Stored reports with this cmdid: their "content/result" objects.
+    std::vector<Json::Value> StoredResults(int cmdid) const
+    {
+        std::vector<Json::Value> results;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((m_data.Path() + "/reports.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return results;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT body FROM reports WHERE cmdid = ?1", -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, cmdid);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Json::Value body;
+            std::istringstream in(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            Json::CharReaderBuilder builder;
+            if (Json::parseFromStream(builder, in, &body, nullptr))
+                results.push_back(body["content"]["result"]);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return results;
+    }
+
+    bool WaitForStored(int cmdid, size_t count, int limitMs = kLimitMs) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (StoredResults(cmdid).size() < count) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
+
+    std::string Log() const
+    {
+        std::string all;
+        const fs::path folder = fs::path(m_home.Path()) / "state" / "MyLog";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            std::ifstream in(entry.path());
+            all.append((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        return all;
+    }
+
+    // The log's own lines of the wizard (reporter and transfer lines left out), for failure messages.
+    std::string LogTail() const
+    {
+        std::istringstream in(Log());
+        std::string line;
+        std::string kept;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] != '(' || line.find("_Report:") != std::string::npos ||
+                line.find("_CHttpClient:") != std::string::npos || line.find("NetCallback") != std::string::npos)
+                continue;
+            kept += line + "\n";
+        }
+        return kept.substr(kept.size() > 6000 ? kept.size() - 6000 : 0);
+    }
+
+    std::string RuntimeTags() const
+    {
+        return e2e::Run("curl -s --max-time 5 http://" + m_env.at("OLLAMA_HOST") + "/api/tags");
+    }
+
+    std::vector<pid_t> ChatClientsStarted() const
+    {
+        std::vector<pid_t> pids;
+        std::ifstream in(m_env.at("CHATBOX_STANDIN_MARK"));
+        std::string line;
+        while (std::getline(in, line))
+            pids.push_back(std::atoi(line.c_str()));
+        return pids;
+    }
+
+    // Runs the whole install of the first row through the window, up to "立即打开".
+    void InstallThroughWindow(WizardRun& run)
+    {
+        ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs)) << "the catalogue rows never showed";
+        ASSERT_TRUE(run.Click("一键安装"));
+        ASSERT_TRUE(run.WaitForText("立即安装", kLimitMs));
+        ASSERT_TRUE(run.Click("立即安装"));
+        ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs)) << "the install did not finish";
+    }
+
+    svtest::TempFolder m_data;
+    svtest::TempFolder m_home;
+    WizardPackages m_packages{m_data.Path()};
+    svtest::ServiceProcess m_service{m_data.Path()};
+    WizardRun::Environment m_env;
+};
+
+// A fresh start shows the catalogue; the install runs its four steps; "立即打开"
+// hides the window, starts the runtime on <folder>/models and the chat client,
+// which outlives the program; the usage events arrive once each.
+TEST_F(WizardE2ETest, FreshInstallThenOpen)
+{
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start({"--game", "x"}));
+    InstallThroughWindow(run);
+    auto tree = run.MainTree();
+    ASSERT_TRUE(tree);
+    for (int i = 0; i < 4; ++i) {
+        const e2e::Control* check = tree->Find(kStepCheckFirst + i);
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(e2e::IsShown(*check)) << "step " << i + 1 << " has no check mark";
+    }
+    EXPECT_EQ(e2e::TextOf(*tree, kStepLabelFirst + 2), "3. 部署 Tiny 1B 大模型");
+    EXPECT_TRUE(fs::is_regular_file(InstallFolder() + "ollama/ollama"));
+
+    ASSERT_TRUE(run.Click("立即打开"));
+    EXPECT_EQ(run.WaitForExit(kLimitMs), 0) << LogTail();
+    const std::vector<pid_t> chats = ChatClientsStarted();
+    ASSERT_EQ(chats.size(), 1u) << "the chat client was not started once";
+    EXPECT_EQ(::kill(chats[0], 0), 0) << "the chat client ended with the program";
+    EXPECT_NE(RuntimeTags().find(WizardPackages::kValue), std::string::npos)
+        << "the runtime does not list the model of <folder>/models: " << RuntimeTags();
+
+    ASSERT_TRUE(WaitForStored(2005, 1));
+    ASSERT_TRUE(WaitForStored(2006, 1));
+    const auto started = StoredResults(2005);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["code"].asInt(), 0);
+    EXPECT_EQ(started[0]["src"].asString(), "app");
+    EXPECT_EQ(StoredResults(2006).size(), 1u);
+}
+
+// After an install, a new start restarts the runtime first and the row of the
+// installed model offers "立即打开" with the installed mark.
+TEST_F(WizardE2ETest, SecondStartShowsTheInstalledModel)
+{
+    const auto installed = svtest::RunTool(svtest::Svtool(), {"install", WizardPackages::kValue}, m_env,
+                                           m_home.Path() + "/tool");
+    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    EXPECT_EQ(RuntimeTags(), "") << "nothing should answer on the runtime's address yet";
+
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs));
+    auto tree = run.MainTree();
+    ASSERT_TRUE(tree);
+    const e2e::Control* first = tree->Find(2065);
+    const e2e::Control* second = tree->Find(2066);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->Find(kRowInstalledMark)) << "the installed model has no mark";
+    EXPECT_FALSE(second->Find(kRowInstalledMark)) << "a model that is not installed got the mark";
+    EXPECT_EQ(e2e::TextOf(*second, 2026), "一键安装");
+    EXPECT_NE(RuntimeTags().find(WizardPackages::kValue), std::string::npos) << "the runtime was not restarted";
+}
+
+// A model archive answered with 404 fails the install ("安装失败", "重新安装")
+// and reports event 2061; served again, "重新安装" completes without unpacking
+// the runtime again.
+TEST_F(WizardE2ETest, MissingModelArchiveFailsThenRetryCompletes)
+{
+    m_packages.Withdraw(WizardPackages::kModel);
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs));
+    ASSERT_TRUE(run.Click("一键安装"));
+    ASSERT_TRUE(run.WaitForText("立即安装", kLimitMs));
+    ASSERT_TRUE(run.Click("立即安装"));
+    ASSERT_TRUE(run.WaitForText("安装失败", kLimitMs));
+    ASSERT_TRUE(run.WaitForText("重新安装", kLimitMs));
+    ASSERT_TRUE(WaitForStored(2061, 1));
+    const auto failed = StoredResults(2061);
+    EXPECT_EQ(failed[0]["code"].asInt(), 404);
+    EXPECT_EQ(failed[0]["model"].asInt(), WizardPackages::kModelId);
+
+    struct stat before {};
+    ASSERT_EQ(::stat((InstallFolder() + "ollama/ollama").c_str(), &before), 0);
+    m_packages.Restore(WizardPackages::kModel);
+    ASSERT_TRUE(run.Click("重新安装"));
+    ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs)) << "the retry did not finish";
+    struct stat after {};
+    ASSERT_EQ(::stat((InstallFolder() + "ollama/ollama").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "steps 1 and 2 ran again";
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_FALSE(run.FindText("安装失败"));
+}
+
+// Closing during an install asks first: "取消" keeps the window, "退出" ends
+// the program, and no archive tool of it is left running.
+TEST_F(WizardE2ETest, ClosingDuringInstallAsksFirst)
+{
+    SilentServer silent;
+    m_packages.WriteRecords("http://" + m_service.HostPort(),
+                            "http://127.0.0.1:" + std::to_string(silent.Port()) + "/files/ollama-linux.7z");
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs));
+    ASSERT_TRUE(run.Click("一键安装"));
+    ASSERT_TRUE(run.WaitForText("立即安装", kLimitMs));
+    ASSERT_TRUE(run.Click("立即安装"));
+    ASSERT_TRUE(run.WaitForText("正在下载Ollama...", kLimitMs));
+
+    ASSERT_TRUE(run.ClickId(0xF060));
+    ASSERT_TRUE(run.WaitForText("正在安装中，您是否确定退出？", kLimitMs));
+    ASSERT_TRUE(run.Click("取消"));
+    ASSERT_TRUE(run.WaitForText("正在下载Ollama...", kLimitMs));
+    EXPECT_FALSE(run.FindText("正在安装中，您是否确定退出？")) << "the question stayed";
+    EXPECT_TRUE(run.Running());
+
+    ASSERT_TRUE(run.ClickId(0xF060));
+    ASSERT_TRUE(run.WaitForText("退出", kLimitMs));
+    ASSERT_TRUE(run.Click("退出"));
+    EXPECT_EQ(run.WaitForExit(kLimitMs), 0);
+    EXPECT_TRUE(SevenZipFor(m_home.Path()).empty()) << "an archive tool outlived the program";
+}
+
+// A second start while the wizard runs ends at once, without a window, and
+// leaves the first one as it was.
+TEST_F(WizardE2ETest, SecondInstanceEndsAtOnce)
+{
+    WizardRun first(m_env);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.WaitForText("一键安装", kLimitMs));
+
+    WizardRun second(m_env);
+    ASSERT_TRUE(second.Start());
+    EXPECT_EQ(second.WaitForExit(kLimitMs), 1);
+    const std::string log = Log();
+    // Every line the second process wrote comes from before the window would be made.
+    const std::string secondPrefix = "(" + std::to_string(second.Pid()) + ") ";
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(secondPrefix, 0) == 0) {
+            EXPECT_EQ(line.find("SeravonWindow"), std::string::npos) << "the second instance made a window: " << line;
+        }
+    }
+    EXPECT_NE(log.find("CheckTipsHadExistById CreateMutex Had Existed"), std::string::npos);
+    EXPECT_NE(log.find("InitInstance CheckAssistHadExistById FAILED"), std::string::npos);
+
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(first.FindText("一键安装")) << "the first instance lost its rows";
+}
+
+} // namespace

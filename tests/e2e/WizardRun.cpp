@@ -1,0 +1,220 @@
+#include "WizardRun.h"
+
+#include <chrono>
+#include <functional>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace {
+
+constexpr uint32_t kEffectivelyVisible = 0x80;
+constexpr auto kClickSpacing = std::chrono::milliseconds(800);
+
+bool Poll(const std::function<bool()>& condition, int limitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+const Control* FindIn(const Control& control, bool (*match)(const Control&, const void*), const void* wanted)
+{
+    if (IsShown(control) && match(control, wanted))
+        return &control;
+    for (const Control& child : control.children)
+        if (const Control* found = FindIn(child, match, wanted))
+            return found;
+    return nullptr;
+}
+
+bool MatchText(const Control& c, const void* wanted) { return c.Utf8Text() == *static_cast<const std::string*>(wanted); }
+bool MatchId(const Control& c, const void* wanted) { return c.id == *static_cast<const int*>(wanted); }
+
+} // namespace
+
+bool IsShown(const Control& control) { return (control.flags & kEffectivelyVisible) != 0; }
+
+std::string TextOf(const Control& root, int id)
+{
+    const Control* found = root.Find(id);
+    return found ? found->Utf8Text() : std::string();
+}
+
+std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+WizardRun::WizardRun(Environment env) : m_env(std::move(env)) {}
+
+WizardRun::~WizardRun()
+{
+    if (m_pid > 0 && Running()) {
+        ::kill(m_pid, SIGTERM);
+        if (WaitForExit(10000) == -1) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+}
+
+bool WizardRun::Start(const std::vector<std::string>& args)
+{
+    const std::string program = std::string(SV_BIN_DIR) + "/svassistant";
+    std::vector<std::string> copy = args;
+    m_pid = ::fork();
+    if (m_pid < 0)
+        return false;
+    if (m_pid == 0) {
+        for (const auto& [name, value] : m_env)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return true;
+}
+
+std::vector<std::string> WizardRun::Sockets() const
+{
+    std::vector<std::string> sockets;
+    const std::string folder = m_env.at("XDG_RUNTIME_DIR");
+    const std::string prefix = "svassistant-ui-" + std::to_string(m_pid) + "-";
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(prefix, 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == ".sock")
+                sockets.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    return sockets;
+}
+
+std::optional<WizardRun::Found> WizardRun::Find(bool (*match)(const Control&, const void*), const void* wanted) const
+{
+    for (const std::string& socket : Sockets()) {
+        auto snapshot = InspectClient(socket).Query(1);
+        if (!snapshot || !snapshot->root || !IsShown(*snapshot->root))
+            continue;
+        if (const Control* control = FindIn(*snapshot->root, match, wanted))
+            return Found{socket, *snapshot->root, *control};
+    }
+    return std::nullopt;
+}
+
+std::optional<WizardRun::Found> WizardRun::FindText(const std::string& text) const { return Find(MatchText, &text); }
+std::optional<WizardRun::Found> WizardRun::FindId(int id) const { return Find(MatchId, &id); }
+
+bool WizardRun::WaitForText(const std::string& text, int limitMs) const
+{
+    return Poll([&] { return FindText(text).has_value(); }, limitMs);
+}
+
+bool WizardRun::WaitForId(int id, int limitMs) const
+{
+    return Poll([&] { return FindId(id).has_value(); }, limitMs);
+}
+
+std::optional<Control> WizardRun::MainTree() const
+{
+    const int page1 = 3900;
+    for (const std::string& socket : Sockets()) {
+        auto snapshot = InspectClient(socket).Query(1);
+        if (snapshot && snapshot->root && snapshot->root->Find(page1))
+            return snapshot->root;
+    }
+    return std::nullopt;
+}
+
+// The X window of the host: the visible window of the run as large as the tree's root.
+bool WizardRun::ClickFound(const Found& found) const
+{
+    const int width = found.root.right - found.root.left;
+    const int height = found.root.bottom - found.root.top;
+    std::istringstream ids(Run("xdotool search --onlyvisible --pid " + std::to_string(m_pid) + " 2>/dev/null"));
+    std::string id;
+    while (ids >> id) {
+        std::istringstream shell(Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        std::string line;
+        int x = 0, y = 0, w = 0, h = 0;
+        while (std::getline(shell, line)) {
+            if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+            if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+        }
+        if (w != width || h != height)
+            continue;
+        // Two presses at one spot within the double-click time make a double
+        // click, which buttons do not take as a click: keep a person's pace.
+        const auto since = std::chrono::steady_clock::now() - m_lastClick;
+        if (since < kClickSpacing)
+            std::this_thread::sleep_for(kClickSpacing - since);
+        m_lastClick = std::chrono::steady_clock::now();
+        const int cx = x + (found.control.left + found.control.right) / 2;
+        const int cy = y + (found.control.top + found.control.bottom) / 2;
+        Run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 2>/dev/null");
+        return true;
+    }
+    return false;
+}
+
+bool WizardRun::Click(const std::string& text) const
+{
+    auto found = FindText(text);
+    return found && ClickFound(*found);
+}
+
+bool WizardRun::ClickId(int id) const
+{
+    auto found = FindId(id);
+    return found && ClickFound(*found);
+}
+
+bool WizardRun::Running()
+{
+    if (m_pid <= 0 || m_ended)
+        return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        m_ended = true;
+        return false;
+    }
+    return true;
+}
+
+int WizardRun::WaitForExit(int limitMs)
+{
+    if (m_pid <= 0)
+        return -1;
+    if (Poll([&] { return !Running(); }, limitMs))
+        return m_exitCode;
+    return -1;
+}
+
+} // namespace e2e

@@ -1,0 +1,70 @@
+#pragma once
+// One svassistant process on the test display, driven as a person would:
+// its windows are read through their inspection sockets (one per host window,
+// in the run's private runtime folder) and clicked with xdotool.
+
+#include "InspectClient.h"
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+class WizardRun {
+public:
+    using Environment = std::map<std::string, std::string>;
+
+    // env must hold XDG_RUNTIME_DIR (where the sockets appear).
+    explicit WizardRun(Environment env);
+    ~WizardRun();
+    WizardRun(const WizardRun&) = delete;
+    WizardRun& operator=(const WizardRun&) = delete;
+
+    bool Start(const std::vector<std::string>& args = {});
+    pid_t Pid() const { return m_pid; }
+
+    // A visible control whose text is text, in any window of the run.
+    struct Found {
+        std::string socket;
+        Control root;
+        Control control;
+    };
+    std::optional<Found> FindText(const std::string& text) const;
+    std::optional<Found> FindId(int id) const;
+    // Polls until the text shows (limitMs generous: the machine may be loaded).
+    bool WaitForText(const std::string& text, int limitMs = 60000) const;
+    bool WaitForId(int id, int limitMs = 60000) const;
+    // Clicks the centre of the visible control with this text; false when it is not shown.
+    bool Click(const std::string& text) const;
+    bool ClickId(int id) const;
+    // The main window's tree (the window holding the list page), if it answers.
+    std::optional<Control> MainTree() const;
+    // The run's window handles with a socket (main window, dialogs).
+    std::vector<std::string> Sockets() const;
+
+    // Exit code once the process has ended, -1 when it has not within limitMs.
+    int WaitForExit(int limitMs = 60000);
+    bool Running();
+
+private:
+    std::optional<Found> Find(bool (*match)(const Control&, const void*), const void* wanted) const;
+    bool ClickFound(const Found& found) const;
+
+    Environment m_env;
+    pid_t m_pid = -1;
+    int m_exitCode = -1;
+    bool m_ended = false;
+    mutable std::chrono::steady_clock::time_point m_lastClick{};
+};
+
+// Runs a shell command and returns its standard output.
+std::string Run(const std::string& command);
+// The text of a control, visible or not, found by id in a tree ("" when missing).
+std::string TextOf(const Control& root, int id);
+bool IsShown(const Control& control);
+
+} // namespace e2e
