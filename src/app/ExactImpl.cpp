@@ -5,6 +5,7 @@
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
 #include "platform/Job.h"
+#include "platform/ThreadSignalStack.h"
 #include "support/SysUtils.h"
 
 #include <cctype>
@@ -152,6 +153,7 @@ CExactImpl::ChunkAction CExactImpl::ParseChunk(const std::string& chunk, int& pr
 CExactImpl::ExtractOutcome CExactImpl::extractFileThread(HWND hWnd, HJOB hJob, std::wstring strFile,
                                                          std::wstring strDir, std::wstring strPassword)
 {
+    platform::ThreadSignalStack::EnsureForThisThread();
     ExtractOutcome outcome;
     // The tool is looked for beside the program, which is also where it runs.
     std::string appDir = Utf8(util::GetAppDir());

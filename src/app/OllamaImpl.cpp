@@ -4,6 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
+#include "platform/ThreadSignalStack.h"
 #include "support/SysUtils.h"
 
 #include <curl/curl.h>
@@ -59,6 +60,7 @@ void COllamaImpl::RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, c
 
 void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama, std::wstring strModelDir)
 {
+    platform::ThreadSignalStack::EnsureForThisThread();
     if (!util::IsFileExist(strOllama.c_str()))
         return;
     KillProcessByName(L"ollama app");

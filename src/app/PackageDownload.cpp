@@ -4,6 +4,7 @@
 #include "net/HttpManager.h"
 #include "net/INetClient.h"
 #include "platform/EventLoop.h"
+#include "platform/ThreadSignalStack.h"
 #include "service/Report.h"
 #include "service/RequestHeader.h"
 #include "support/SysUtils.h"
@@ -252,6 +253,7 @@ void CPackageDownload::FinishWithHashCheck(int kind, const std::wstring& path, c
     // posts the result itself.
     const platform::HWND target = m_target;
     std::thread([target, kind, path, sha256] {
+        platform::ThreadSignalStack::EnsureForThisThread();
         const std::string file = Narrow(path);
         const std::string actual = FileSha256(file);
         int code = 200;

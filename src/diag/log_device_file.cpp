@@ -74,8 +74,10 @@ log_device_file::log_device_file(const std::string& folder)
 
     // "e": the log file must not leak into the programs we start.
     m_file = std::fopen(m_path.c_str(), "abe");
-    if (m_file)
+    if (m_file) {
         std::setvbuf(m_file, nullptr, _IONBF, 0);
+        m_fd = fileno(m_file);
+    }
 }
 
 log_device_file::~log_device_file()
@@ -88,6 +90,14 @@ void log_device_file::write(const char* line, uint32_t length)
 {
     if (!m_file)
         return;
+    write_unbuffered(line, length);
+    std::fflush(m_file);
+}
+
+void log_device_file::write_unbuffered(const char* line, uint32_t length)
+{
+    if (m_fd < 0)
+        return;
     // Line and CR LF in one write: with O_APPEND the kernel keeps each write
     // whole, so lines of several processes sharing the file never interleave.
     static const char kLineEnd[] = "\r\n";
@@ -95,8 +105,7 @@ void log_device_file::write(const char* line, uint32_t length)
         {const_cast<char*>(line), length},
         {const_cast<char*>(kLineEnd), 2},
     };
-    write_all(fileno(m_file), parts, 2);
-    std::fflush(m_file);
+    write_all(m_fd, parts, 2);
 }
 
 std::string log_device_file::default_folder()

@@ -80,6 +80,12 @@ void log_device_logview::write(const char* line, uint32_t length)
     send_datagram(line, length);
 }
 
+void log_device_logview::write_nonblocking(const char* line, uint32_t length)
+{
+    if (m_socket >= 0)
+        send(m_socket, line, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 void log_device_logview::send_datagram(const char* data, size_t length)
 {
     size_t size = length;

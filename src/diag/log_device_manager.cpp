@@ -159,6 +159,25 @@ void log_device_manager::format_and_write(int /*level: accepted, never shown or 
     write(line, static_cast<uint32_t>(length));
 }
 
+void log_device_manager::prepare_signal_safe_writes()
+{
+    InsideLogScope inside;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_viewEnabled && m_fileEnabled && !m_fileDevice)
+        m_fileDevice = new log_device_file();
+    m_signalSafeFile = m_fileDevice;
+}
+
+void log_device_manager::write_signal_safe(const char* line, uint32_t length)
+{
+    // The view switch gates both devices, as for every other line.
+    if (!m_viewEnabled)
+        return;
+    m_logviewDevice.write_nonblocking(line, length);
+    if (log_device_file* file = m_signalSafeFile.load())
+        file->write_unbuffered(line, length);
+}
+
 void log_device_manager::write(const char* line, uint32_t length)
 {
     InsideLogScope inside;

@@ -4,6 +4,7 @@
 #include "net/CHttpClient.h"
 #include "net/CurlResult.h"
 #include "net/NetTypes.h"
+#include "platform/ThreadSignalStack.h"
 
 #include <algorithm>
 #include <climits>
@@ -225,6 +226,7 @@ int CNetManager::PostLocalTask(LocalTask task)
 
 void CNetManager::WorkerMain()
 {
+    platform::ThreadSignalStack::EnsureForThisThread();
     m_workerId = std::this_thread::get_id();
     while (!m_bStop) {
         curl_multi_poll(m_multi, nullptr, 0, kIdleWaitMs, nullptr);

@@ -1,4 +1,5 @@
 #include "platform/Job.h"
+#include "platform/ThreadSignalStack.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,9 @@ private:
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        // A fault here must still reach the crash handler.
+        ThreadSignalStack::UnblockFatalSignals();
+        ThreadSignalStack::EnsureForThisThread();
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return !m_tasks.empty(); });

@@ -3,6 +3,7 @@
 #include "ui/CRegisteredMessages.h"
 #include "platform/EventLoop.h"
 #include "platform/KnownFolders.h"
+#include "platform/ThreadSignalStack.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -109,6 +110,7 @@ void CInspectServer::Stop()
 
 void CInspectServer::AcceptLoop()
 {
+    platform::ThreadSignalStack::EnsureForThisThread();
     while (!m_stopping) {
         // Sleeps until a client connects or Stop writes to the pipe: no polling.
         pollfd p[2] = {{m_listen, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};

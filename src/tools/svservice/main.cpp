@@ -8,6 +8,7 @@
 #include "ReportStore.h"
 #include "ServiceData.h"
 #include "ServiceServer.h"
+#include "platform/ThreadSignalStack.h"
 
 #include <atomic>
 #include <chrono>
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     }
     std::atomic<bool> serveEnded{false};
     std::thread stopper([&] {
+        platform::ThreadSignalStack::EnsureForThisThread();
         timespec limit{lifetime > 0 ? lifetime : 365L * 24 * 3600, 0};
         sigtimedwait(&stopSignals, nullptr, &limit);
         // A stop that comes before the server accepts would be lost, so it is

@@ -6,6 +6,7 @@
 #include "app/ExactImpl.h"
 #include "platform/EventLoop.h"
 #include "platform/Job.h"
+#include "platform/ThreadSignalStack.h"
 #include "support/SysUtils.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ int RunExtract(const std::vector<std::string>& args)
     platform::Job job;
     CExactImpl::ExtractOutcome outcome;
     std::thread worker([&] {
+        platform::ThreadSignalStack::EnsureForThisThread();
         outcome = CExactImpl::extractFileThread(window, &job, util::MultiByteToWide(archive.string(), util::CP_UTF8),
                                                 util::MultiByteToWide(dirText, util::CP_UTF8),
                                                 util::MultiByteToWide(parsed.password, util::CP_UTF8));

@@ -23,6 +23,8 @@ public:
     log_device_file& operator=(const log_device_file&) = delete;
 
     void write(const char* line, uint32_t length) override;
+    // The same single write, without the flush (async-signal-safe).
+    void write_unbuffered(const char* line, uint32_t length);
 
     bool is_open() const { return m_file != nullptr; }
     const std::string& path() const { return m_path; }
@@ -34,6 +36,7 @@ public:
 
 private:
     std::FILE* m_file = nullptr;
+    int m_fd = -1;
     std::string m_path;
 };
 

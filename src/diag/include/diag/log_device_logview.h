@@ -32,6 +32,8 @@ public:
     // whether one was found; a device connects at most once.
     bool connect(const std::string& socketPath = std::string());
     void write(const char* line, uint32_t length) override;
+    // One datagram, dropped when the viewer's queue is full (async-signal-safe).
+    void write_nonblocking(const char* line, uint32_t length);
 
     bool is_connected() const { return m_socket >= 0; }
 

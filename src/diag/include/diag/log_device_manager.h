@@ -44,9 +44,26 @@ public:
     bool file_enabled() const { return m_fileEnabled; }
     const std::string& module_name() const { return m_moduleName; }
 
+    // The manager when it has been created, else null; never creates it, so
+    // it may be asked from a signal handler.
+    static log_device_manager* existing()
+    {
+        const uintptr_t state = s_state.load(std::memory_order_acquire);
+        return state > kBeingCreated ? reinterpret_cast<log_device_manager*>(state) : nullptr;
+    }
+
     // Builds "(pid) hh:mm:ss.mmm module_source: message" and writes it.
     void format_and_write(int level, const char* sourceFile, const char* message);
     void write(const char* line, uint32_t length) override;
+
+    // For the crash handler: opens the file device now (when the file switch is
+    // on), so that write_signal_safe finds it ready.
+    void prepare_signal_safe_writes();
+    // Writes a finished line from a signal handler: no lock, no allocation, no
+    // stdio. The file gets the line and CR LF in one write(2), the viewer one
+    // datagram that is dropped when it would block, so a line of another
+    // thread may come before or after this one but never inside it.
+    void write_signal_safe(const char* line, uint32_t length);
 
     // Composes a line into `buffer` of `capacity` bytes (NUL included), cut to
     // fit, and returns the length really written. A line holds at most the
@@ -63,6 +80,8 @@ private:
     void read_switches();
 
     log_device_file* m_fileDevice = nullptr;
+    // Set once by prepare_signal_safe_writes and never changed again.
+    std::atomic<log_device_file*> m_signalSafeFile {nullptr};
     log_device_logview m_logviewDevice;
     std::mutex m_lock;
     bool m_viewEnabled = false;
