@@ -1,6 +1,7 @@
 // svtool: the program's libraries driven from a terminal.
 
 #include "CommandRegistry.h"
+#include "diag/CrashHandler.h"
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@ static void PrintUsage()
 
 int main(int argc, char** argv)
 {
+    core_crash::InstallCrashHandler();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         PrintUsage();
         return argc < 2 ? 1 : 0;
