@@ -4,6 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
+#include "platform/ThreadSignalStack.h"
 #include "support/SysUtils.h"
 
 #include <cstdlib>
@@ -121,6 +122,7 @@ bool CDesktopFolderChooser::Choose(const std::wstring& title, Done done)
     SVLOG("ChooseFolder runs %s", commandLine.c_str());
     const platform::HWND window = pending->window;
     std::thread([window, commandLine] {
+        platform::ThreadSignalStack::EnsureForThisThread();
         auto* folder = new std::wstring(RunChooser(commandLine));
         if (!platform::PostMessage(window, WM_FOLDER_CHOSEN, 0, reinterpret_cast<platform::LPARAM>(folder)))
             delete folder;

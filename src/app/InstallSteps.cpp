@@ -5,6 +5,7 @@
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
 #include "platform/Job.h"
+#include "platform/ThreadSignalStack.h"
 #include "service/Report.h"
 #include "support/SysUtils.h"
 
@@ -600,6 +601,7 @@ void CInstallSteps::CheckFailedArchive(int kind, const std::wstring& reason)
     m_impl->failedReason = reason;
     const platform::HWND window = NewActivityWindow();
     std::thread([window, archive, sha256] {
+        platform::ThreadSignalStack::EnsureForThisThread();
         std::string actual = FileSha256(archive);
         std::transform(actual.begin(), actual.end(), actual.begin(), ::tolower);
         std::string expected = sha256;

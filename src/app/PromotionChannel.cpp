@@ -2,6 +2,7 @@
 
 #include "diag/Log.h"
 #include "platform/Settings.h"
+#include "platform/ThreadSignalStack.h"
 #include "service/Report.h"
 #include "support/SysUtils.h"
 
@@ -28,6 +29,7 @@ void CPromotionChannel::Record(int nChannel)
     // Each worker first waits for the one before it, so that the last choice
     // is the one that stays, without holding the caller.
     m_worker = std::thread([previous = std::move(m_worker), nChannel]() mutable {
+        platform::ThreadSignalStack::EnsureForThisThread();
         if (previous.joinable())
             previous.join();
         RecordNow(nChannel);

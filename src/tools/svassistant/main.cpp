@@ -5,9 +5,11 @@
 // cannot be made.
 
 #include "app/CSeravonApp.h"
+#include "diag/CrashHandler.h"
 
 int main(int argc, char** argv)
 {
+    core_crash::InstallCrashHandler();
     CSeravonApp& app = CSeravonApp::GetApp();
     app.SetArguments(argc, argv);
     return app.Run();
