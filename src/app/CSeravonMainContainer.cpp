@@ -7,8 +7,6 @@
 #include "app/WizardIds.h"
 #include "app/WizardMessageBox.h"
 #include "diag/Log.h"
-#include "platform/ChildProcess.h"
-#include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
 #include "platform/Job.h"
 #include "service/Report.h"
@@ -59,7 +57,9 @@ std::string Utf8(const std::wstring& text) { return util::WideToMultiByte(text, 
 
 } // namespace
 
-CSeravonMainContainer::CSeravonMainContainer(CSeravonWindow* host) : CVirSkinMainContainer(L"install_window"), m_host(host)
+CSeravonMainContainer::CSeravonMainContainer(CSeravonWindow* host)
+    : CVirSkinMainContainer(L"install_window"), m_host(host),
+      m_launcher(std::make_unique<app::CDesktopChatClientLauncher>())
 {
 }
 
@@ -253,16 +253,10 @@ void CSeravonMainContainer::OnInstallRecord(const service::ServiceResult& result
     m_record.GetBool("lead", &lead);
     SVLOG("InstallNow load lead %d", lead ? 1 : 0);
     if (lead) {
-        std::string text;
-        if (!m_record.GetString("lead_channel", &text)) {
-            int number = 0;
-            if (m_record.GetInt("lead_channel", &number))
-                text = std::to_string(number);
-        }
-        char* end = nullptr;
-        const long channel = std::strtol(text.c_str(), &end, 10);
-        const int nChannel = (end && *end == '\0' && !text.empty()) ? int(channel) : 0;
+        const int nChannel = app::CPromotionChannel::ChannelOf(m_record);
         SVLOG("InstallNow load lead nChannel=%d", nChannel);
+        if (nChannel != 0)
+            m_channel.Record(nChannel);
     }
     ShowInstallPage();
 }
@@ -329,11 +323,7 @@ void CSeravonMainContainer::OnRuntimeStarted()
     const std::wstring chatbox = folder + L"Chatbox/Chatbox";
     if (!folder.empty() && util::IsDirExist(folder.c_str()) && util::IsFileExist(chatbox.c_str())) {
         // Detached and outside the job: the chat client outlives the wizard.
-        platform::ChildOptions options;
-        options.commandLine = platform::CommandLine::Quote(Utf8(chatbox));
-        options.detached = true;
-        platform::ChildProcess child;
-        if (!child.Start(options))
+        if (!m_launcher->Launch(chatbox))
             SVLOGW(L"OnRuntimeStarted cannot open %s", chatbox.c_str());
     }
     platform::PostMessage(GetHwnd(), platform::WM_CLOSE, 0, 0);

@@ -9,9 +9,9 @@
 #include "ui/CVButton.h"
 #include "ui/CVImage.h"
 #include "ui/CVProgressBar.h"
+#include "ui/CVRichEdit.h"
 #include "ui/CVStatic.h"
 
-#include <cairo.h>
 
 using namespace miniskin;
 using app::InstallState;
@@ -44,7 +44,8 @@ constexpr int kLinksBottomGap = 40;
 
 } // namespace
 
-CSeravonPage4::CSeravonPage4(platform::Job* job) : m_steps(std::make_unique<app::CInstallSteps>(job))
+CSeravonPage4::CSeravonPage4(platform::Job* job)
+    : m_steps(std::make_unique<app::CInstallSteps>(job)), m_chooser(std::make_unique<app::CDesktopFolderChooser>())
 {
     SetId(wizard::ID_PAGE4);
     m_steps->AddObserver(this);
@@ -90,9 +91,13 @@ void CSeravonPage4::CreateControls()
     CentreX(m_subtitle, ScaleY(kSubtitleTop));
 
     const int rowLeft = (m_rect.Width() - ScaleX(kFolderWidth + 5 + kChangeWidth)) / 2;
-    m_folder = AddText(m_steps->Folder(), L"title_font_2", kText, wizard::ID_FOLDER);
-    m_folder->SetFormat(DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    m_folder->SetPos(rowLeft, ScaleY(kFolderTop), ScaleX(kFolderWidth), ScaleY(kRowHeight), false);
+    m_folder = new CVRichEdit(wizard::ID_FOLDER, ES_MULTILINE);
+    m_folder->SetFont(CSkinMgr::GetInstance()->GetFont(L"title_font_2"));
+    m_folder->SetTextColor(kText);
+    m_folder->SetFrame(0, 0xC2C2C2);
+    m_folder->SetWordWrap(true);
+    m_folder->Create(this, rowLeft, ScaleY(kFolderTop), ScaleX(kFolderWidth), ScaleY(kRowHeight));
+    m_folder->SetText(m_steps->Folder());
 
     m_changeFolder = new CVButton(L"更改目录", wizard::CMD_CHOOSE_FOLDER);
     m_changeFolder->SetFont(CSkinMgr::GetInstance()->GetFont(L"normal_font"));
@@ -166,24 +171,6 @@ void CSeravonPage4::CreateControls()
     serviceIcon->Create(this, serviceLeft - ScaleX(24), linksTop, ScaleX(20), ScaleY(20));
 }
 
-// The folder field's frame, drawn under the controls.
-void CSeravonPage4::Draw(HDC dc, const RECT* clip)
-{
-    if (!IsVisible())
-        return;
-    if (m_folder && m_folder->IsVisible()) {
-        const RECT& r = m_folder->Rect();
-        const COLORREF frame = 0xC2C2C2;
-        cairo_save(dc);
-        cairo_set_source_rgb(dc, GetRValue(frame) / 255.0, GetGValue(frame) / 255.0, GetBValue(frame) / 255.0);
-        cairo_set_line_width(dc, 1);
-        cairo_rectangle(dc, r.left - ScaleX(6) + 0.5, r.top + 0.5, r.Width() + ScaleX(6) - 1, r.Height() - 1);
-        cairo_stroke(dc);
-        cairo_restore(dc);
-    }
-    DrawChildren(dc, clip ? *clip : m_rect);
-}
-
 void CSeravonPage4::SetData(const jsondata::Data& record)
 {
     m_steps->SetData(record);
@@ -219,15 +206,24 @@ void CSeravonPage4::ChooseFolder()
 {
     if (!m_chooser || !m_steps->IsFolderEditable())
         return;
-    const std::wstring chosen = m_chooser();
-    if (chosen.empty())
-        return;
-    m_steps->SetFolder(app::CInstallSteps::FolderForChoice(chosen));
-    m_folder->SetText(m_steps->Folder(), true);
+    // The answer comes later through the loop; the chooser goes with the page,
+    // and with it an answer still on its way.
+    const bool shown = m_chooser->Choose(app::kFolderChooserTitle, [this](const std::wstring& chosen) {
+        if (chosen.empty() || !m_steps->IsFolderEditable())
+            return;
+        m_steps->SetFolder(app::CInstallSteps::FolderForChoice(chosen));
+        m_folder->SetText(m_steps->Folder());
+        m_folder->Invalidate();
+    });
+    if (!shown)
+        SVLOG("ChooseFolder no folder chooser could be shown");
 }
 
 void CSeravonPage4::StartInstall()
 {
+    // The folder field is editable until the first start: what it holds is the folder.
+    if (m_steps->IsFolderEditable() && !m_folder->GetText().empty())
+        m_steps->SetFolder(util::AddBackslash(m_folder->GetText()));
     if (!m_steps->Start())
         SVLOGW(L"StartInstall refused: %s", m_steps->RefusalReason().c_str());
 }

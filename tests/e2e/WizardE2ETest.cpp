@@ -268,6 +268,32 @@ TEST_F(WizardE2ETest, FreshInstallThenOpen)
     EXPECT_EQ(StoredResults(2006).size(), 1u);
 }
 
+// "更改目录" asks the desktop's chooser (answered here through
+// SVASSISTANT_FOLDER_CHOOSER); the install goes to <chosen>/SvAssistant/.
+TEST_F(WizardE2ETest, ChosenFolderTakesTheInstall)
+{
+    const std::string chosen = m_home.Path() + "/picked";
+    fs::create_directories(chosen);
+    m_env["SVASSISTANT_FOLDER_CHOOSER"] = "echo " + chosen;
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs));
+    ASSERT_TRUE(run.Click("一键安装"));
+    ASSERT_TRUE(run.WaitForText("更改目录", kLimitMs));
+    ASSERT_TRUE(run.Click("更改目录"));
+    ASSERT_TRUE(run.WaitForText(chosen + "/SvAssistant/", kLimitMs)) << "the folder field did not take the choice";
+    ASSERT_TRUE(run.Click("立即安装"));
+    ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs));
+    EXPECT_TRUE(fs::is_regular_file(chosen + "/SvAssistant/ollama/ollama"));
+    EXPECT_TRUE(fs::is_regular_file(chosen + "/SvAssistant/Chatbox/Chatbox"));
+    EXPECT_FALSE(fs::exists(InstallFolder() + "ollama")) << "the default folder was used";
+    const auto local = svtest::RunTool(svtest::Svtool(), {"reg", "get", "HKCU", "Software\\svassistant", "sv_local"},
+                                       m_env, m_home.Path() + "/tool");
+    EXPECT_EQ(local.out.substr(0, local.out.find('\n')), chosen + "/SvAssistant/");
+    for (pid_t pid : ProcessesUnder(chosen))
+        ::kill(pid, SIGKILL);
+}
+
 // After an install, a new start restarts the runtime first and the row of the
 // installed model offers "立即打开" with the installed mark.
 TEST_F(WizardE2ETest, SecondStartShowsTheInstalledModel)

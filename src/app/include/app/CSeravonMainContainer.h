@@ -8,7 +8,9 @@
 //   starting --2035--> querying --dialog ends--> choosing --"一键安装"--> installing
 //   choosing / installing --"立即打开"--> running (window hidden) --2034--> closing
 
+#include "app/ChatClientLauncher.h"
 #include "app/OllamaImpl.h"
+#include "app/PromotionChannel.h"
 #include "service/ServiceRequest.h"
 #include "support/jsondata/Data.h"
 #include "ui/CVirSkinMainContainer.h"
@@ -45,6 +47,8 @@ public:
     // "立即打开": hide the window and restart the runtime on the installed folder.
     void RunInstalled();
 
+    // Replaces the desktop's chat-client launcher (tests).
+    void SetChatClientLauncher(std::unique_ptr<app::IChatClientLauncher> launcher) { m_launcher = std::move(launcher); }
     platform::Job* JobHandle() const { return m_job.get(); }
     CSeravonPage1* Page1() const { return m_page1; }
     CSeravonPage4* Page4() const { return m_page4; }
@@ -73,4 +77,6 @@ private:
     CSeravonPage1* m_page1 = nullptr;
     CSeravonPage4* m_page4 = nullptr;
     miniskin::UINT_PTR m_runtimeWatch = 0;
+    std::unique_ptr<app::IChatClientLauncher> m_launcher;
+    app::CPromotionChannel m_channel;
 };

@@ -4,6 +4,7 @@
 // the dots, and turns its buttons into calls on the model; every decision
 // about the steps is the model's.
 
+#include "app/FolderChooser.h"
 #include "app/InstallSteps.h"
 #include "ui/CVContainer.h"
 
@@ -18,14 +19,12 @@ namespace miniskin {
 class CVButton;
 class CVImage;
 class CVProgressBar;
+class CVRichEdit;
 class CVStatic;
 }
 
 class CSeravonPage4 : public miniskin::CVContainer, public app::IInstallStepsObserver {
 public:
-    // Asks the user for a folder; empty when cancelled. Replaceable (tests).
-    using FolderChooser = std::function<std::wstring()>;
-
     static constexpr const wchar_t* kTitle = L"一键部署本地大模型";
     static constexpr int kStepCount = app::kInstallStepCount;
 
@@ -35,9 +34,9 @@ public:
     // Makes the controls (after Create).
     void CreateControls();
     void SetData(const jsondata::Data& record);
-    void SetFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
+    // Replaces the desktop's folder chooser (tests).
+    void SetFolderChooser(std::unique_ptr<app::IFolderChooser> chooser) { m_chooser = std::move(chooser); }
 
-    void Draw(miniskin::HDC dc, const miniskin::RECT* clip) override;
     miniskin::LRESULT SendNotify(miniskin::UINT msg, miniskin::WPARAM wParam, miniskin::LPARAM lParam) override;
 
     app::CInstallSteps& Steps() { return *m_steps; }
@@ -69,11 +68,11 @@ private:
     void SetInstallButton(const wchar_t* text, int command);
 
     std::unique_ptr<app::CInstallSteps> m_steps;
-    FolderChooser m_chooser;
+    std::unique_ptr<app::IFolderChooser> m_chooser;
 
     miniskin::CVStatic* m_title = nullptr;
     miniskin::CVStatic* m_subtitle = nullptr;
-    miniskin::CVStatic* m_folder = nullptr;
+    miniskin::CVRichEdit* m_folder = nullptr;
     miniskin::CVButton* m_changeFolder = nullptr;
     miniskin::CVButton* m_install = nullptr;
     miniskin::CVProgressBar* m_bar = nullptr;
