@@ -199,7 +199,7 @@ bool CVListViewBody::OnMouseWheel(bool down, POINT point)
     return m_focusChild ? m_focusChild->OnMouseWheel(down, point) : false;
 }
 
-void CVListViewBody::WriteInfo(CMemStream& stream)
+void CVListViewBody::WriteInfo(minilib::CMemFile& stream)
 {
     // The stream carries every row's rectangle.
     SyncAll();

@@ -1,7 +1,7 @@
 #include "ui/CVWndBase.h"
 
 #include "ui/CControlTimers.h"
-#include "ui/CMemStream.h"
+#include "ui/CMemFile.h"
 #include "ui/CVContainer.h"
 #include "ui/CVWndMgr.h"
 #include "platform/EventLoop.h"
@@ -100,7 +100,7 @@ int CVWndBase::NcHitTest(POINT point)
     return Hits(point, false) ? HTCLIENT : HTTRANSPARENT;
 }
 
-void CVWndBase::WriteInfo(CMemStream& stream) { stream.WriteUInt32(0); }
+void CVWndBase::WriteInfo(minilib::CMemFile& stream) { stream.WriteUInt32(0); }
 
 void CVWndBase::Create(CVContainer* parent, int x, int y, int width, int height)
 {

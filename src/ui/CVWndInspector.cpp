@@ -4,11 +4,11 @@
 
 namespace miniskin {
 
-std::optional<CMemStream> CVWndInspector::Build(WPARAM mode, HWND host, CVContainer* root, POINT cursorClient)
+std::optional<minilib::CMemFile> CVWndInspector::Build(WPARAM mode, HWND host, CVContainer* root, POINT cursorClient)
 {
     const int lowMode = int(mode & 0xFF);
     if (!root || (lowMode != 1 && lowMode != 2)) return std::nullopt;
-    CMemStream stream;
+    minilib::CMemFile stream;
     stream.WriteUInt16(4);
     stream.WriteUInt16(uint16_t(lowMode));
     stream.WriteUInt32(uint32_t(reinterpret_cast<uintptr_t>(host)));
@@ -20,7 +20,7 @@ std::optional<CMemStream> CVWndInspector::Build(WPARAM mode, HWND host, CVContai
     return stream;
 }
 
-void CVWndInspector::WriteRecord(CMemStream& stream, CVWndBase* control, bool recursive)
+void CVWndInspector::WriteRecord(minilib::CMemFile& stream, CVWndBase* control, bool recursive)
 {
     stream.WriteUInt32(uint32_t(reinterpret_cast<uintptr_t>(control)));
     stream.WriteInt32(control->Id());

@@ -328,7 +328,7 @@ LRESULT CVirSkinWnd::OnGetInfo(WPARAM wParam, LPARAM lParam)
     COPYDATASTRUCT data;
     data.dwData = 1;
     data.cbData = DWORD(stream->Size());
-    data.lpData = stream->Bytes().data();
+    data.lpData = stream->Data();
     platform::SendMessage(tool, platform::WM_COPYDATA, reinterpret_cast<WPARAM>(m_hwnd), reinterpret_cast<LPARAM>(&data));
     return 1;
 }

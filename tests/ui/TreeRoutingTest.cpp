@@ -346,7 +346,7 @@ TEST_F(TreeRoutingTest, InspectionStreamDescribesTheTree)
 
     auto full = CVWndInspector::Build(0x101, host, Root(), POINT{});
     ASSERT_TRUE(full.has_value());
-    const std::vector<uint8_t>& bytes = full->Bytes();
+    const std::vector<uint8_t> bytes(full->Data(), full->Data() + full->Size());
     auto u16 = [&](size_t at) { return uint32_t(bytes[at]) | (uint32_t(bytes[at + 1]) << 8); };
     auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
     EXPECT_EQ(4u, u16(0));

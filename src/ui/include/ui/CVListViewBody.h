@@ -37,7 +37,7 @@ public:
     void OnHScroll(WPARAM wParam, LPARAM lParam) override;
     // The row under the point first, then the focused row.
     bool OnMouseWheel(bool down, POINT point) override;
-    void WriteInfo(CMemStream& stream) override;
+    void WriteInfo(minilib::CMemFile& stream) override;
 
     void AddItem(CVListItem* item);
     void RemoveAllItems();

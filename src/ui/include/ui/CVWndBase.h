@@ -9,11 +9,14 @@
 
 #include <string>
 
+namespace minilib {
+class CMemFile;
+}
+
 namespace miniskin {
 
 class CVContainer;
 class CVWndMgr;
-class CMemStream;
 
 // Class codes stored in the type field.
 enum VWndType : int {
@@ -93,7 +96,7 @@ public:
     // 1 (client) when the control takes the mouse at point, -1 otherwise.
     virtual int NcHitTest(POINT point);
     // Extra bytes of the inspection record.
-    virtual void WriteInfo(CMemStream& stream);
+    virtual void WriteInfo(minilib::CMemFile& stream);
     virtual bool IsContainer() const { return false; }
 
     // Attaches to parent at (x, y) relative to the parent's top-left.

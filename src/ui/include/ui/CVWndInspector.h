@@ -8,7 +8,7 @@
 // Mode 1 is the whole tree from the root, mode 2 the control under the cursor
 // (header only when there is none).
 
-#include "ui/CMemStream.h"
+#include "ui/CMemFile.h"
 #include "ui/CVWndBase.h"
 
 #include <optional>
@@ -21,10 +21,10 @@ class CVWndInspector {
 public:
     // Only the low byte of mode counts. Nothing for a missing root or a mode
     // other than 1 and 2.
-    static std::optional<CMemStream> Build(WPARAM mode, HWND host, CVContainer* root, POINT cursorClient);
+    static std::optional<minilib::CMemFile> Build(WPARAM mode, HWND host, CVContainer* root, POINT cursorClient);
 
 private:
-    static void WriteRecord(CMemStream& stream, CVWndBase* control, bool recursive);
+    static void WriteRecord(minilib::CMemFile& stream, CVWndBase* control, bool recursive);
 };
 
 } // namespace miniskin
