@@ -1,6 +1,7 @@
 // Standard controls drawn into an off-screen surface and read back pixel by
 // pixel: the progress bar's width rule, flat button fills, the state strip
-// columns, and the content size of buttons created with a negative size.
+// columns of buttons and radio boxes, the radio box's click rule, and the
+// content size of buttons created with a negative size.
 
 #include "RecordingHost.h"
 
@@ -8,6 +9,7 @@
 #include "ui/CSkinImage.h"
 #include "ui/CVButton.h"
 #include "ui/CVProgressBar.h"
+#include "ui/CVRadioBox.h"
 #include "ui/CVWndMgr.h"
 
 #include <cairo.h>
@@ -232,6 +234,57 @@ TEST_F(ControlPaintTest, NegativeSizeTakesTheContentSize)
     textButton->AutoSize(20, false);
     EXPECT_EQ(20, textButton->Rect().Width());
     EXPECT_EQ(30, textButton->Rect().Height());
+}
+
+TEST_F(ControlPaintTest, RadioBoxDrawsTheCheckedHalfAndOnlyAnUncheckedBoxClicks)
+{
+    // Unchecked normal, unchecked hover, checked normal, checked hover.
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
+    auto strip = MakeStrip({kRed, kGreen, kBlue, kWhite}, 10, 10);
+    auto* box = new CVRadioBox(L"", 8);
+    box->SetImage(strip.get());
+    box->Create(Root(), 10, 10, 100, 20);
+    struct Case {
+        bool checked;
+        uint32_t flags;
+        uint32_t colour;
+    } cases[] = {
+        {false, VF_ENABLED, kRed},         {false, VF_ENABLED | VF_HOVER, kGreen}, {false, 0, kGreen},
+        {true, VF_ENABLED, kBlue},         {true, VF_ENABLED | VF_HOVER, kWhite},  {true, VF_ENABLED | VF_FOCUSED, kBlue},
+    };
+    for (const Case& c : cases) {
+        box->SetFlag(VF_ENABLED | VF_HOVER | VF_FOCUSED | VF_CHECKED, false);
+        box->SetFlag(c.flags | (c.checked ? uint32_t(VF_CHECKED) : 0u), true);
+        cairo_surface_t* s = Paint(box);
+        EXPECT_EQ(c.colour, PixelAt(s, 15, 20)) << c.checked << " " << c.flags;   // the cell is centred vertically
+        EXPECT_EQ(0u, PixelAt(s, 15, 14));
+    }
+
+    box->SetFlag(VF_CHECKED, false);
+    box->SetFlag(VF_ENABLED, true);
+    auto commands = [&] {
+        int n = 0;
+        for (const auto& note : m_host.notifications)
+            if (note.msg == WM_COMMAND && note.wParam == 8 && note.lParam == 1) ++n;
+        return n;
+    };
+    const POINT inside{20, 20};
+    for (int i = 0; i < 2; ++i) {
+        m_mgr->OnMouseMove(inside);
+        m_mgr->OnLButtonDown(inside);
+        m_mgr->OnLButtonUp(inside);
+        EXPECT_TRUE(box->IsChecked());
+        EXPECT_EQ(1, commands()) << "click " << i + 1;   // the second click finds it checked: nothing
+    }
+
+    // AutoSize: text + 20 + one cell; the height stays.
+    box->SetText(L"选项", false);
+    box->AutoSize(-1, false);
+    const int full = box->Rect().Width();
+    EXPECT_GT(full, 30);
+    box->AutoSize(5, false);
+    EXPECT_EQ(5 + 20 + 10, box->Rect().Width());
+    EXPECT_EQ(20, box->Rect().Height());
 }
 
 } // namespace

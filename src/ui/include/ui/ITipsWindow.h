@@ -1,6 +1,6 @@
 #pragma once
-// The tooltip of a host window. The popup tips window implements it; a host
-// window asks the factory installed here for one when it is created.
+// The tooltip of a host window. A host window asks for one when it is
+// created: from the factory installed here, else the popup tips window.
 
 #include "ui/UiTypes.h"
 
