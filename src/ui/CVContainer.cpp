@@ -175,13 +175,19 @@ bool CVContainer::OnMouseWheel(bool down, POINT point)
     return m_focusChild ? m_focusChild->OnMouseWheel(down, point) : false;
 }
 
+// Every child under the mouse hears it, and the focused child too unless it
+// was one of them.
 void CVContainer::OnHScroll(WPARAM wParam, LPARAM lParam)
 {
     if (!m_mgr) return;
     const POINT mouse = m_mgr->MousePos();
-    for (CVWndBase* child : m_children)
-        if (child->IsEnabled() && child->IsVisible() && PtInRect(child->Rect(), mouse)) child->OnHScroll(wParam, lParam);
-    if (m_focusChild) m_focusChild->OnHScroll(wParam, lParam);
+    bool focusHeard = false;
+    for (CVWndBase* child : m_children) {
+        if (!child->IsEnabled() || !child->IsVisible() || !PtInRect(child->Rect(), mouse)) continue;
+        child->OnHScroll(wParam, lParam);
+        focusHeard = focusHeard || child == m_focusChild;
+    }
+    if (m_focusChild && !focusHeard) m_focusChild->OnHScroll(wParam, lParam);
 }
 
 void CVContainer::OnRButtonDown()
@@ -241,17 +247,11 @@ bool CVContainer::OnDrop(void* data, POINT point)
 
 void CVContainer::DrawChildren(HDC dc, const RECT& clip)
 {
-    CVWndBase* topChild = nullptr;
     RECT part;
-    for (CVWndBase* child : m_children) {
-        if (!child || !child->IsVisible()) continue;
-        if (child->OnTop()) {
-            if (!topChild) topChild = child;
-            continue;
-        }
-        if (IntersectRect(part, child->Rect(), clip)) child->Draw(dc, &part);
-    }
-    if (topChild && IntersectRect(part, topChild->Rect(), clip)) topChild->Draw(dc, &part);
+    for (bool onTop : {false, true})
+        for (CVWndBase* child : m_children)
+            if (child && child->IsVisible() && child->OnTop() == onTop && IntersectRect(part, child->Rect(), clip))
+                child->Draw(dc, &part);
 }
 
 void CVContainer::Draw(HDC dc, const RECT* clip)
@@ -280,33 +280,40 @@ HCURSOR CVContainer::GetCursor()
     return m_hoverChild ? m_hoverChild->GetCursor() : 0;
 }
 
+template <typename Visit>
+CVWndBase* CVContainer::FirstFromTop(Visit visit) const
+{
+    for (bool onTop : {true, false})
+        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+            if ((*it)->OnTop() == onTop)
+                if (CVWndBase* found = visit(*it)) return found;
+    return nullptr;
+}
+
 CVWndBase* CVContainer::HitTest(POINT point, bool includeDisabled)
 {
     if (!Hits(point, includeDisabled)) return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        if (CVWndBase* hit = (*it)->HitTest(point, includeDisabled)) return hit;
-    return this;
+    CVWndBase* hit = FirstFromTop([&](CVWndBase* child) { return child->HitTest(point, includeDisabled); });
+    return hit ? hit : this;
 }
 
 CVWndBase* CVContainer::ChildFromPoint(POINT point, int)
 {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        CVWndBase* child = *it;
-        if (!child->IsVisible() || !child->IsEnabled() || !PtInRect(child->Rect(), point)) continue;
-        if (child->IsContainer() || child->NcHitTest(point) != HTTRANSPARENT) return child;
-    }
-    return nullptr;
+    return FirstFromTop([&](CVWndBase* child) -> CVWndBase* {
+        if (!child->IsVisible() || !child->IsEnabled() || !PtInRect(child->Rect(), point)) return nullptr;
+        return child->IsContainer() || child->NcHitTest(point) != HTTRANSPARENT ? child : nullptr;
+    });
 }
 
 int CVContainer::NcHitTest(POINT point)
 {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        CVWndBase* child = *it;
-        if (!PtInRect(child->Rect(), point)) continue;
-        const int answer = child->NcHitTest(point);
-        if (answer != HTTRANSPARENT) return answer;
-    }
-    return HTTRANSPARENT;
+    int answer = HTTRANSPARENT;
+    FirstFromTop([&](CVWndBase* child) -> CVWndBase* {
+        if (!PtInRect(child->Rect(), point)) return nullptr;
+        answer = child->NcHitTest(point);
+        return answer != HTTRANSPARENT ? child : nullptr;
+    });
+    return answer;
 }
 
 bool CVContainer::SetFocus(CVWndBase* child)

@@ -153,6 +153,54 @@ TEST_F(TreeRoutingTest, OverlappingButtonsTheLaterOneWinsAndPaintsLast)
     EXPECT_EQ((RECT{120, 60, 150, 80}), over->lastClip);
 }
 
+TEST_F(TreeRoutingTest, EveryOnTopChildPaintsLastAndWinsTheMouse)
+{
+    LogButton* topFirst = AddButton(Root(), 1, 10, 10, 100, 50);
+    LogButton* plain = AddButton(Root(), 2, 50, 30, 100, 50);
+    LogButton* topSecond = AddButton(Root(), 3, 120, 40, 100, 50);
+    topFirst->SetOnTop(true);
+    topSecond->SetOnTop(true);
+    Root()->Draw(nullptr, nullptr);
+    EXPECT_EQ("2:draw 1:draw 3:draw ", m_log);
+
+    // Where an on-top child covers a later plain one, the on-top child is hit and clicked.
+    const POINT overlap{60, 40};
+    EXPECT_EQ(topFirst, Root()->HitTest(overlap, false));
+    EXPECT_EQ(topFirst, Root()->ChildFromPoint(overlap, 0));
+    EXPECT_EQ(topSecond, Root()->ChildFromPoint(POINT{130, 50}, 0));
+    EXPECT_EQ(plain, Root()->HitTest(POINT{115, 35}, false));
+    Click(overlap);
+    Click(POINT{130, 50});
+    EXPECT_EQ((std::vector<int>{1, 3}), Commands());
+    // Among on-top children the later one is above.
+    topFirst->SetPos(120, 40, 100, 50, false);
+    EXPECT_EQ(topSecond, Root()->HitTest(POINT{130, 50}, false));
+}
+
+// Counts the horizontal scrolls it hears.
+class ScrollTarget : public CVWndBase {
+public:
+    void OnHScroll(WPARAM, LPARAM) override { ++scrolls; }
+    int scrolls = 0;
+};
+
+TEST_F(TreeRoutingTest, HorizontalScrollReachesEachChildOnce)
+{
+    auto* focused = new ScrollTarget();
+    focused->Create(Root(), 0, 0, 100, 100);
+    auto* elsewhere = new ScrollTarget();
+    elsewhere->Create(Root(), 200, 0, 100, 100);
+    Root()->SetFocus(focused);
+    m_mgr->OnMouseMove(POINT{50, 50});
+    m_mgr->OnHScroll(0, 0);
+    EXPECT_EQ(1, focused->scrolls);   // under the mouse and focused: once
+    EXPECT_EQ(0, elsewhere->scrolls);
+    m_mgr->OnMouseMove(POINT{250, 50});
+    m_mgr->OnHScroll(0, 0);
+    EXPECT_EQ(1, elsewhere->scrolls);   // under the mouse
+    EXPECT_EQ(2, focused->scrolls);     // and the focused child
+}
+
 TEST_F(TreeRoutingTest, DisabledAndHiddenControlsAreSkippedUnlessAsked)
 {
     LogButton* b = AddButton(Root(), 1, 0, 0);

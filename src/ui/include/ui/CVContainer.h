@@ -1,7 +1,8 @@
 #pragma once
 // A control that owns an ordered list of children (creation order) and routes
 // input, focus and painting to them. Children created later are on top: they
-// win hit tests and are painted after the earlier ones.
+// win hit tests and are painted after the earlier ones. Children marked
+// on-top are above all the others, again in creation order.
 
 #include "ui/CVWndBase.h"
 
@@ -82,6 +83,10 @@ protected:
     CVWndBase* m_dragOverChild = nullptr;
 
 private:
+    // The first non-null answer of visit for the children from the top of the
+    // stack down (on-top children first, later before earlier).
+    template <typename Visit>
+    CVWndBase* FirstFromTop(Visit visit) const;
     // The tab walk behind FocusNext (forward) and FocusPrev.
     bool MoveFocus(bool forward);
 };
