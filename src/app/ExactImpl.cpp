@@ -156,9 +156,9 @@ CExactImpl::ExtractOutcome CExactImpl::extractFileThread(HWND hWnd, HJOB hJob, s
     platform::ThreadSignalStack::EnsureForThisThread();
     ExtractOutcome outcome;
     // The tool is looked for beside the program, which is also where it runs.
+    // The folder is the child's alone: this worker never changes the program's
+    // current folder, which other threads rely on for relative paths.
     std::string appDir = Utf8(util::GetAppDir());
-    if (!appDir.empty() && chdir(appDir.c_str()) != 0)
-        SVLOG("extractFileThread : SetCurrentDirectory failed with error code %d", errno);
 
     std::wstring commandLine = BuildCommandLine(strFile, strDir, strPassword);
     if (!KeepsItsArguments(commandLine, strFile, strDir, strPassword)) {
@@ -172,6 +172,7 @@ CExactImpl::ExtractOutcome CExactImpl::extractFileThread(HWND hWnd, HJOB hJob, s
     options.output = platform::ChildOutput::Pipe;
     options.pipeSizeHint = kPipeSizeHint;
     options.job = hJob;
+    options.currentDir = appDir;
     SVLOGW(L"extractFileThread : CreateProcess start %s", commandLine.c_str());
     platform::ChildProcess tool;
     if (!tool.Start(options)) {

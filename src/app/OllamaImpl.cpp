@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* userData)
 
 // Starts "<ollama>" list detached: it and the runtime it leaves behind must
 // outlive this program, so neither a job nor a death signal applies.
-void StartList(const std::wstring& strOllama, const std::string& currentDir)
+void StartList(const std::wstring& strOllama, const std::string& modelDir, const std::string& currentDir)
 {
     std::wstring commandLine = L"\"" + strOllama + L"\" list";
     std::vector<std::string> args = platform::CommandLine::Split(Utf8(commandLine));
@@ -45,17 +46,42 @@ void StartList(const std::wstring& strOllama, const std::string& currentDir)
     platform::ChildOptions options;
     options.commandLine = Utf8(commandLine);
     options.currentDir = currentDir;
+    options.environment = {{"OLLAMA_MODELS", modelDir}};
     options.output = platform::ChildOutput::Null;
     options.detached = true;
     platform::ChildProcess list;
     list.Start(options);
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 } // namespace
 
 void COllamaImpl::RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, const std::wstring& strModelDir)
 {
+    // The variable is set here, on the calling (UI) thread, so that children
+    // started later by this program (the chat client) see it as well. The
+    // worker below never changes the program's environment or current folder:
+    // other threads read them.
+    if (util::IsFileExist(strOllama.c_str()))
+        SetModelsVariable(strModelDir);
     std::thread(runLlmsThread, hWnd, hJob, strOllama, strModelDir).detach();
+}
+
+void COllamaImpl::SetModelsVariable(const std::wstring& strModelDir)
+{
+    if (setenv("OLLAMA_MODELS", Utf8(strModelDir).c_str(), 1) != 0) {
+        SVLOG("SetEnvironmentVariableW failed: %d", errno);
+        return;
+    }
+    const char* readBack = std::getenv("OLLAMA_MODELS");
+    std::wstring value = util::MultiByteToWide(std::string(readBack ? readBack : "").substr(0, kEnvReadBackLimit),
+                                               util::CP_UTF8);
+    SVLOGW(L"OLLAMA_MODELS in current process: %ws", value.c_str());
 }
 
 void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama, std::wstring strModelDir)
@@ -68,20 +94,12 @@ void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama
     std::this_thread::sleep_for(kSettlePause);
 
     std::string modelDir = Utf8(strModelDir);
-    bool inModelDir = chdir(modelDir.c_str()) == 0;
+    bool canEnterModelDir = IsFolder(modelDir);
     SVLOGW(L"runLlmsThread strModelDir:%ws, strOllama:%ws", strModelDir.c_str(), strOllama.c_str());
-    if (setenv("OLLAMA_MODELS", modelDir.c_str(), 1) != 0) {
-        SVLOG("SetEnvironmentVariableW failed: %d", errno);
-        return;
-    }
-    const char* readBack = std::getenv("OLLAMA_MODELS");
-    std::wstring value = util::MultiByteToWide(std::string(readBack ? readBack : "").substr(0, kEnvReadBackLimit),
-                                               util::CP_UTF8);
-    SVLOGW(L"OLLAMA_MODELS in current process: %ws", value.c_str());
 
-    // The child starts in the model folder; when that folder could not be
-    // entered it starts where the program is, as it would have before.
-    StartList(strOllama, inModelDir ? modelDir : std::string());
+    // The child starts in the model folder with OLLAMA_MODELS naming it; when
+    // that folder cannot be entered it starts where the program is.
+    StartList(strOllama, modelDir, canEnterModelDir ? modelDir : std::string());
     if (hWnd)
         platform::PostMessage(hWnd, WM_LLMS_STARTED, 0, 0);
 }

@@ -4,7 +4,6 @@
 #include "net/HttpManager.h"
 #include "net/INetClient.h"
 #include "platform/EventLoop.h"
-#include "platform/ThreadSignalStack.h"
 #include "service/Report.h"
 #include "service/RequestHeader.h"
 #include "support/SysUtils.h"
@@ -150,6 +149,7 @@ CPackageDownload::~CPackageDownload()
 
 void CPackageDownload::Stop()
 {
+    m_hashCheck.Cancel();
     if (m_client == nullptr)
         return;
     m_client->Stop();
@@ -249,23 +249,20 @@ void CPackageDownload::OnDownloadCallback(basic_net::NetCallbackType type, void*
 
 void CPackageDownload::FinishWithHashCheck(int kind, const std::wstring& path, const std::string& sha256)
 {
-    // Hashing a model archive takes seconds; it runs beside the UI thread and
-    // posts the result itself.
-    const platform::HWND target = m_target;
-    std::thread([target, kind, path, sha256] {
-        platform::ThreadSignalStack::EnsureForThisThread();
-        const std::string file = Narrow(path);
-        const std::string actual = FileSha256(file);
-        int code = 200;
-        if (!IsSha256Text(sha256) || actual != Lower(sha256)) {
-            SVLOG("package DOWNLOAD sha256 mismatch for %s: expected %s, got %s", file.c_str(), sha256.c_str(),
-                  actual.c_str());
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
-            code = kDownloadHashMismatch;
+    // The verdict comes back on this thread and only for this download: a
+    // Stop or a newer download cancels it first.
+    m_hashCheck.Start(path, sha256, [this, kind, path, sha256](bool matches, const std::string& actual) {
+        if (matches) {
+            PostResult(kind, 200, path);
+            return;
         }
-        PostDownloadResult(target, kind, code, path);
-    }).detach();
+        const std::string file = Narrow(path);
+        SVLOG("package DOWNLOAD sha256 mismatch for %s: expected %s, got %s", file.c_str(), sha256.c_str(),
+              actual.c_str());
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        PostResult(kind, kDownloadHashMismatch, L"");
+    });
 }
 
 void CPackageDownload::PostResult(int kind, int code, const std::wstring& path)

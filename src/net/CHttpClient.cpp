@@ -219,8 +219,10 @@ int CHttpClient::Request(const char* url, INetUserCallback* callback, void* user
         return R_PARAM;
     }
     if (IsRunning()) {
-        SVLOG("last task is running, kill it and return busy");
-        Stop();
+        // A refusal changes nothing: the running request goes on and still calls
+        // back. (Ending it here as well would lose its completion while telling
+        // the caller only that the new request was refused.)
+        SVLOG("last task is running, return busy");
         return R_BUSY;
     }
     EnsureWindow();

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace platform {
@@ -23,6 +24,8 @@ struct ExecPlan {
     std::string path;
     std::vector<std::string> args;
     std::vector<char*> argv;
+    std::vector<std::string> env;   // "NAME=value"
+    std::vector<char*> envp;
     std::string currentDir;
     int outputWriteFd = -1;   // -1: /dev/null
     int errorReportFd = -1;   // exec errors go back to the parent through it
@@ -95,7 +98,7 @@ void CloseDescriptorsFrom(int first, int last)
         ReportAndExit(reportFd, errno);
     CloseDescriptorsFrom(3, reportFd - 1);
     CloseDescriptorsFrom(reportFd + 1, INT_MAX);
-    execv(plan.path.c_str(), plan.argv.data());
+    execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
     ReportAndExit(reportFd, errno);
 }
 
@@ -140,6 +143,24 @@ int ReadExecError(int reportFd)
         got = read(reportFd, &error, sizeof(error));
     } while (got < 0 && errno == EINTR);
     return got == static_cast<ssize_t>(sizeof(error)) ? error : 0;
+}
+
+// The program's environment with the given variables set or replaced.
+std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& overrides)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        std::string_view name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& [overrideName, value] : overrides)
+            replaced = replaced || name == overrideName;
+        if (!replaced)
+            env.emplace_back(text);
+    }
+    for (const auto& [name, value] : overrides)
+        env.push_back(name + "=" + value);
+    return env;
 }
 
 } // namespace
@@ -190,6 +211,10 @@ bool ChildProcess::Start(const ChildOptions& options)
     for (auto& arg : plan.args)
         plan.argv.push_back(arg.data());
     plan.argv.push_back(nullptr);
+    plan.env = ChildEnvironment(options.environment);
+    for (auto& entry : plan.env)
+        plan.envp.push_back(entry.data());
+    plan.envp.push_back(nullptr);
     plan.currentDir = options.currentDir;
 
     int outputPipe[2] = { -1, -1 };

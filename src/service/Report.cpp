@@ -129,6 +129,12 @@ bool CReport::AddReportData(jsondata::Data item)
     SVLOG("report AddReportData rid: %s bHad:%d.", rid.c_str(), bHad ? 1 : 0);
     if (bHad)
         return false;
+    if (WasAccepted(rid)) {
+        SVLOG("report AddReportData rid: %s was accepted already.", rid.c_str());
+        if (m_queue.empty())
+            KillTimer();
+        return false;
+    }
     m_queue.push_back(item);
     WriteReportFile();
     return true;
@@ -272,8 +278,13 @@ void CReport::NetCallback(basic_net::NetCallbackType type, void* info, void* par
         const std::string rid = TextOf(callback->item, "rid");
         if (!RemoveByRid(rid))
             SVLOG("report net response delete pData");
-        if (m_listener)
+        const bool bFirstAccept = m_acceptedRids.insert(rid).second;
+        if (m_listener && bFirstAccept)
             m_listener(rid, true);
+    } else if (callback && WasAccepted(TextOf(callback->item, "rid"))) {
+        // A late copy of an event the service has already taken.
+        SVLOG("report net response rid:%s failed after it was accepted, dropped",
+              TextOf(callback->item, "rid").c_str());
     } else if (callback) {
         SVLOG("report net response bReportOk:%d", 0);
         unsigned int trycount = 0;

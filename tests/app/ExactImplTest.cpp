@@ -310,8 +310,11 @@ TEST_F(ExactImplTest, ToolGetsTheDocumentedArgumentsAndRunsBesideTheProgram)
                 + "'; done\n");
     fs::path archive = m_root / "my archive.7z";
     WriteFile(archive, "not read by the fake tool");
+    const fs::path ourFolder = fs::current_path();
     ExtractRun run = Extract(archive, m_root / "out dir", "pass word");
     ExpectWellOrdered(run, 100);
+    // The tool ran beside the program; the program's own folder stayed as it was.
+    EXPECT_EQ(fs::current_path(), ourFolder);
     std::string appDir = util::WideToMultiByte(util::GetAppDir(), util::CP_UTF8);
     if (appDir.size() > 1 && appDir.back() == '/')
         appDir.pop_back();

@@ -191,16 +191,20 @@ TEST_F(OllamaImplTest, StartEndsOneOldRuntimeAndLeavesOneServingTheModelFolder)
             return 0;
         });
     platform::SetTimer(window, 1, 60000, nullptr);
+    const fs::path ourFolder = fs::current_path();
     COllamaImpl ollama;
     ollama.RunLlms(window, &m_job, util::MultiByteToWide(kStandIn.string(), util::CP_UTF8),
                    util::MultiByteToWide(m_models.string(), util::CP_UTF8));
+    // Set on this thread before the worker runs, for the children started later.
+    EXPECT_STREQ(std::getenv("OLLAMA_MODELS"), m_models.c_str());
     EXPECT_EQ(platform::RunMessageLoop(), 0);
     platform::DestroyWindow(window);
     ASSERT_TRUE(started);
 
-    // The folder with a space is taken unquoted by the environment and the current folder.
+    // The worker changed neither our environment nor our current folder; the
+    // folder with a space reached the runtime unquoted through its own start.
     EXPECT_STREQ(std::getenv("OLLAMA_MODELS"), m_models.c_str());
-    EXPECT_EQ(fs::current_path(), m_models);
+    EXPECT_EQ(fs::current_path(), ourFolder);
     ASSERT_TRUE(WaitFor([&] { return oldRuntimes[0].HasExited() || oldRuntimes[1].HasExited(); }));
     EXPECT_NE(oldRuntimes[0].HasExited(), oldRuntimes[1].HasExited()) << "only one runtime is ended per name";
     for (auto& oldRuntime : oldRuntimes) {

@@ -2,6 +2,7 @@
 // receives, and whole downloads from svservice (two ranges, 404, SHA-256).
 
 #include "app/PackageDownload.h"
+#include "net/NetTypes.h"
 #include "common/IsolatedEnvironment.h"
 #include "platform/EventLoop.h"
 #include "service/Report.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using app::CPackageDownload;
 using svtest::ReadText;
@@ -330,4 +333,85 @@ TEST_F(PackageDownloadTest, HashMatchCompletes)
     EXPECT_EQ(200, CodeOf(*right));
     EXPECT_EQ(Wide(m_folder / "download/model.7z"), right->path);
     EXPECT_TRUE(ReadText(m_folder / "download/model.7z") == m_archive);
+}
+
+namespace {
+
+// Hands the download the client's completion of its transfer into path, as the
+// client does when a transfer ends with 200.
+void FinishTransfer(CPackageDownload& download, const std::wstring& path)
+{
+    uint16_t kind = app::PACKAGE_MODEL;
+    basic_net::NetFinishInfo finish;
+    finish.ret_code = 0;
+    finish.responseCode = 200;
+    finish.filePath = path.c_str();
+    download.OnDownloadCallback(basic_net::NET_FINISH, &finish, &kind);
+}
+
+// Waits until every hash worker has ended, then lets whatever they posted arrive.
+void SettleHashChecks()
+{
+    for (int i = 0; i < 6000 && app::CPackageHashCheck::WorkersRunning() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(0, app::CPackageHashCheck::WorkersRunning());
+    // Messages are delivered in order: once this one is in, the workers' are too.
+    const platform::UINT sentinel = platform::WM_USER + 77;
+    static bool s_seen;
+    s_seen = false;
+    platform::HWND marker = platform::CreateWindowHandle(
+        [](platform::HWND, platform::UINT message, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+            if (message == platform::WM_USER + 77) {
+                s_seen = true;
+                platform::PostQuitMessage(0);
+            }
+            return 0;
+        });
+    platform::PostMessage(marker, sentinel, 0, 0);
+    platform::RunMessageLoop();
+    platform::DestroyWindow(marker);
+    EXPECT_TRUE(s_seen);
+}
+
+int ResultCount(const PageWindow& page)
+{
+    int count = 0;
+    for (const Posted& posted : page.Messages())
+        count += posted.message == app::WM_DOWNLOAD_RESULT ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// A hash check that is still running when its download is stopped or replaced
+// never reports, and never deletes the file that a newer download writes.
+TEST_F(PackageDownloadTest, AStaleHashCheckNeitherReportsNorDeletes)
+{
+    const fs::path target = m_folder / "download/model.7z";
+    const std::wstring url = Wide(m_service->Url("/files/pkg/model.7z"));
+    const std::string wrongSha = Sha256Of("something else");
+
+    {   // Replaced by a new download of the same file: only the new one reports.
+        WriteText(target, m_archive);
+        CPackageDownload download(m_page.Handle());
+        download.DownloadPackage(Wide(target), url, app::PACKAGE_MODEL, wrongSha);
+        FinishTransfer(download, Wide(target));  // the check of a mismatching file starts
+        download.DownloadPackage(Wide(target), url, app::PACKAGE_MODEL);
+        const Posted* result = m_page.WaitForResult();
+        ASSERT_NE(nullptr, result);
+        EXPECT_EQ(200, CodeOf(*result));
+        SettleHashChecks();
+        EXPECT_EQ(1, ResultCount(m_page));
+        EXPECT_TRUE(ReadText(target) == m_archive);
+    }
+    {   // Stopped: nothing reports and the file stays.
+        PageWindow page;
+        CPackageDownload download(page.Handle());
+        download.DownloadPackage(Wide(target), url, app::PACKAGE_MODEL, wrongSha);
+        FinishTransfer(download, Wide(target));
+        download.Stop();
+        SettleHashChecks();
+        EXPECT_EQ(0, ResultCount(page));
+        EXPECT_TRUE(ReadText(target) == m_archive);
+    }
 }

@@ -85,7 +85,7 @@ protected:
 
 TEST_F(DownloadTest, FourSegmentsAskTheRangesAndCompleteByCounting)
 {
-    nettest::Outcome out = Download(m_server.Url("/data/10000000"), 4);
+    nettest::Outcome out = Download(m_server.Url("/data/10000000?waitranges=3"), 4);
     EXPECT_EQ(out.finish.ret_code, R_OK);
     EXPECT_EQ(out.finish.responseCode, 200);
     EXPECT_EQ(out.finish.size, 10000000u);
@@ -126,14 +126,15 @@ TEST_F(DownloadTest, RangesRefusedOrMisansweredStillCompleteThroughTheMainTransf
 {
     for (const char* option : {"norange=1", "badrange=1"}) {
         std::string path = "/data/6000000";
-        nettest::Outcome out = Download(m_server.Url(path + "?" + option), 3);
+        nettest::Outcome out = Download(m_server.Url(path + "?waitranges=2&" + option), 3);
         EXPECT_EQ(out.finish.ret_code, R_OK) << option;
         EXPECT_EQ(out.finish.responseCode, 200) << option;
         EXPECT_EQ(out.finish.size, 6000000u) << option;
         EXPECT_EQ(nettest::FirstPatternMismatch(m_target, 6000000), -1) << option;
     }
-    // The ranged transfers were tried and ended on their own.
-    EXPECT_GE(m_server.RangesFor("/data/6000000").size(), 4u);
+    // The ranged transfers were tried and ended on their own: one main and two
+    // ranged requests for each option.
+    EXPECT_EQ(m_server.RangesFor("/data/6000000").size(), 6u);
 }
 
 TEST_F(DownloadTest, FailedDownloadLeavesNoFileAndKeepsAnOlderOne)
@@ -202,7 +203,7 @@ TEST_F(DownloadTest, SegmentedDownloadIntoMemory)
 {
     Recorder recorder;
     ASSERT_EQ(m_client->SetSegments(3), R_OK);
-    ASSERT_EQ(m_client->Request(m_server.Url("/data/3000000").c_str(), &recorder.dispatch, nullptr, 60000), R_OK);
+    ASSERT_EQ(m_client->Request(m_server.Url("/data/3000000?waitranges=2").c_str(), &recorder.dispatch, nullptr, 60000), R_OK);
     ASSERT_TRUE(recorder.WaitFinish());
     EXPECT_EQ(recorder.out.finish.ret_code, R_OK);
     EXPECT_EQ(recorder.out.finish.size, 3000000u);
@@ -244,7 +245,7 @@ TEST_F(DownloadTest, MainTransferWaitsAtItsRangeAndCarriesOnWhenARangeBreaks)
     const uint64_t size = 64 << 20;
     std::string path = "/data/" + std::to_string(size);
     // The ranged response trickles 16 KiB every 20 ms and breaks after 512 KiB.
-    nettest::Outcome out = Download(m_server.Url(path + "?rpace=20&rdrop=524288"), 2);
+    nettest::Outcome out = Download(m_server.Url(path + "?waitranges=1&rpace=20&rdrop=524288"), 2);
     EXPECT_EQ(out.finish.ret_code, R_OK);
     EXPECT_EQ(out.finish.size, size);
     EXPECT_EQ(nettest::FirstPatternMismatch(m_target, size), -1);

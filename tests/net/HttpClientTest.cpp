@@ -184,10 +184,10 @@ TEST_F(HttpClientTest, SetUpErrorsAreReturnCodes)
     EXPECT_EQ(recorder.out.finishes, 0);
 }
 
-TEST_F(HttpClientTest, WhileRunningSetUpIsBusyAndASecondRequestStopsTheFirst)
+TEST_F(HttpClientTest, WhileRunningSetUpIsBusyAndASecondRequestIsRefusedWithoutHarm)
 {
     Recorder first;
-    ASSERT_EQ(m_client->Request(m_server.Url("/data/1000000?pace=50").c_str(), &first.dispatch, nullptr, -1), R_OK);
+    ASSERT_EQ(m_client->Request(m_server.Url("/data/200000?pace=20").c_str(), &first.dispatch, nullptr, -1), R_OK);
     struct Call {
         const char* name;
         int result;
@@ -211,10 +211,13 @@ TEST_F(HttpClientTest, WhileRunningSetUpIsBusyAndASecondRequestStopsTheFirst)
 
     Recorder second;
     EXPECT_EQ(m_client->Request(m_server.Url("/data/10").c_str(), &second.dispatch, nullptr, 10000), R_BUSY);
-    EXPECT_FALSE(m_client->IsRunning());
-    nettest::PumpFor(1500);
-    EXPECT_EQ(first.out.finishes, 0);
-    EXPECT_EQ(first.out.progresses, 0);
+    // The refusal changed nothing: the first request runs on and completes.
+    EXPECT_TRUE(m_client->IsRunning());
+    ASSERT_TRUE(first.WaitFinish());
+    EXPECT_EQ(first.out.finishes, 1);
+    EXPECT_EQ(first.out.finish.ret_code, R_OK);
+    EXPECT_EQ(first.out.data, nettest::PatternBytes(0, 200000));
+    // The refused request was never queued, so it has nothing to call back with.
     EXPECT_EQ(second.out.finishes, 0);
 
     // The client is usable again at once.
@@ -227,13 +230,19 @@ TEST_F(HttpClientTest, StoppedRequestNeverCallsBack)
 {
     Recorder recorder;
     ASSERT_EQ(m_client->Request(m_server.Url("/data/1000000?pace=50").c_str(), &recorder.dispatch, nullptr, -1), R_OK);
-    nettest::PumpFor(1300);  // long enough for a progress report to be on its way
+    // Progress comes once a second: once one has arrived the request is well under way.
+    ASSERT_TRUE(nettest::PumpUntil([&] { return recorder.out.progresses > 0; }));
     m_client->Stop();
     int progressesAtStop = recorder.out.progresses;
-    nettest::PumpFor(1300);
+    EXPECT_FALSE(m_client->IsRunning());
+    // A later request's results travel the same way, after anything the stopped
+    // one might still have had on its way: once it has finished, nothing of the
+    // stopped request can still come.
+    Recorder after;
+    ASSERT_EQ(m_client->Request(m_server.Url("/data/10").c_str(), &after.dispatch, nullptr, 10000), R_OK);
+    ASSERT_TRUE(after.WaitFinish());
     EXPECT_EQ(recorder.out.finishes, 0);
     EXPECT_EQ(recorder.out.progresses, progressesAtStop);
-    EXPECT_FALSE(m_client->IsRunning());
 }
 
 TEST_F(HttpClientTest, FinishCallbackMayStartTheNextRequestOrDestroyTheClient)

@@ -75,6 +75,7 @@ struct Options {
     int paceMs = 0;
     int64_t rangedDropAfter = -1;  // the same, for ranged responses only
     int rangedPaceMs = 0;
+    int waitRanges = 0;  // unranged response: ranged requests to wait for after the first chunk
 };
 
 Options OptionsOf(const httplib::Request& req)
@@ -91,6 +92,8 @@ Options OptionsOf(const httplib::Request& req)
         options.rangedDropAfter = std::stoll(req.get_param_value("rdrop"));
     if (req.has_param("rpace"))
         options.rangedPaceMs = std::stoi(req.get_param_value("rpace"));
+    if (req.has_param("waitranges"))
+        options.waitRanges = std::stoi(req.get_param_value("waitranges"));
     if (req.has_param("stall"))
         options.stallAfter = std::stoll(req.get_param_value("stall"));
     return options;
@@ -118,6 +121,7 @@ struct LoopbackServer::Impl {
     std::atomic<bool> stopping{false};
     std::mutex stallLock;
     std::condition_variable stallWake;
+    std::condition_variable rangeArrived;  // with lock: a request was recorded
 
     // Reads body bytes [offset, offset + length) of the current source.
     std::function<std::string(uint64_t, size_t)> SourceOf(const std::string& path)
@@ -140,6 +144,25 @@ struct LoopbackServer::Impl {
         return [](uint64_t offset, size_t length) { return PatternBytes(offset, length); };
     }
 
+    // Ranged requests seen so far for path (the caller holds lock).
+    int RangedRequestsFor(const std::string& path) const
+    {
+        int count = 0;
+        for (const SeenRequest& request : seen)
+            if (request.path == path && !request.range.empty())
+                ++count;
+        return count;
+    }
+
+    // Holds an unranged response until `count` ranged requests for its path
+    // have come in (or the server stops), so a test sees the split every time.
+    void WaitForRanges(const std::string& path, int count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        rangeArrived.wait_for(guard, std::chrono::seconds(120),
+                              [&] { return stopping.load() || RangedRequestsFor(path) >= count; });
+    }
+
     void Stall()
     {
         std::unique_lock<std::mutex> guard(stallLock);
@@ -159,7 +182,8 @@ struct LoopbackServer::Impl {
     void ServeBody(const httplib::Request& req, httplib::Response& res, uint64_t size)
     {
         Options options = OptionsOf(req);
-        if (!req.ranges.empty()) {
+        const bool askedForRange = !req.ranges.empty();  // noted before the options below hide it
+        if (askedForRange) {
             if (options.rangedDropAfter >= 0)
                 options.dropAfter = options.rangedDropAfter;
             if (options.rangedPaceMs > 0)
@@ -184,9 +208,13 @@ struct LoopbackServer::Impl {
             }
         }
         auto sent = std::make_shared<int64_t>(0);
+        int waitRanges = askedForRange ? 0 : options.waitRanges;
+        std::string path = req.path;
         res.set_content_provider(
             static_cast<size_t>(size), "application/octet-stream",
-            [this, source, options, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+            [this, source, options, sent, waitRanges, path](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (waitRanges > 0 && *sent > 0)
+                    WaitForRanges(path, waitRanges);
                 size_t chunk = std::min<size_t>(length, options.paceMs > 0 ? 16 * 1024 : 256 * 1024);
                 if (options.paceMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(options.paceMs));
@@ -219,6 +247,7 @@ LoopbackServer::LoopbackServer(int port) : m_impl(std::make_unique<Impl>())
         std::lock_guard<std::mutex> guard(impl.lock);
         t_requestIndex = impl.seen.size();
         impl.seen.push_back({req.method, req.path, req.get_header_value("Range")});
+        impl.rangeArrived.notify_all();
         return httplib::Server::HandlerResponse::Unhandled;
     });
     impl.server.Get(R"(/data/(\d+))", [&impl](const httplib::Request& req, httplib::Response& res) {
@@ -275,7 +304,13 @@ void LoopbackServer::Stop()
         std::lock_guard<std::mutex> guard(m_impl->stallLock);
         m_impl->stopping = true;
     }
+    {
+        // The range waiters sleep under the record lock: take it once so none
+        // misses the stop between its check and its wait.
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+    }
     m_impl->stallWake.notify_all();
+    m_impl->rangeArrived.notify_all();
     m_impl->server.stop();
     m_impl->thread.join();
 }

@@ -9,6 +9,10 @@
 //        &rdrop=<n>, &rpace=<ms>   drop and pace for ranged responses only
 //        &stall=<n>       after n bytes nothing more is sent until the server stops
 //        &pace=<ms>       16 KiB chunks, each after a pause of <ms>
+//        &waitranges=<n>  the whole-body (unranged) response sends its first chunk,
+//                         then waits until n ranged requests for the same path
+//                         have arrived: the split is then certain, not a race
+//                         between the main transfer and the ranged ones
 //        &gzip=1          the whole body gzip-encoded (Content-Encoding: gzip)
 //        &badrange=1      ranges are answered 206 but always from byte 0
 //   GET  /redirect?to=<path>   302 to <path> (the redirect carries an X-Hop header)

@@ -1,5 +1,5 @@
 // The manager registry, the worker's task queues, delivery to the requesting
-// thread, and an idle worker that sleeps.
+// thread.
 
 #include "LoopbackServer.h"
 #include "NetTestSupport.h"
@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <pthread.h>
-#include <time.h>
 #include <thread>
 
 using namespace basic_net;
@@ -83,37 +81,7 @@ TEST(NetManagerTest, TasksRunOnTheWorkerInOrder)
     EXPECT_EQ(ReleaseHttpManager(manager), R_OK);
 }
 
-// Idle means no transfer running, including after one has finished and its
-// connection sits in libcurl's cache until the server closes it (after 5 s).
-TEST(NetManagerTest, IdleManagerSleeps)
-{
-    LoopbackServer server;
-    IHttpClient* client = CreateHttpClient();
-    ASSERT_NE(client, nullptr);
-    Recorder recorder;
-    ASSERT_EQ(client->Request(server.Url("/data/100000").c_str(), &recorder.dispatch, nullptr, 10000), R_OK);
-    ASSERT_TRUE(recorder.WaitFinish());
-    ASSERT_EQ(recorder.out.finish.ret_code, R_OK);
-
-    // The worker's own CPU clock: the in-process test server has threads of its own.
-    CNetManager* manager = GetHttpManager(true);
-    clockid_t workerClock{};
-    ASSERT_EQ(manager->SendTask([&workerClock] { return pthread_getcpuclockid(pthread_self(), &workerClock); }), 0);
-    auto cpuMicros = [&workerClock] {
-        timespec ts{};
-        clock_gettime(workerClock, &ts);
-        return ts.tv_sec * 1000000L + ts.tv_nsec / 1000;
-    };
-    uint64_t turns = manager->WorkerTurns();
-    long before = cpuMicros();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    long used = cpuMicros() - before;
-    EXPECT_LE(manager->WorkerTurns(), turns + 2) << "the worker kept waking up";
-    std::printf("idle worker: %llu wake-ups, %ld us CPU in 10 s\n", static_cast<unsigned long long>(manager->WorkerTurns() - turns), used);
-    EXPECT_LT(used, 2000) << "CPU microseconds the worker used while idle";
-    ReleaseHttpManager(manager);
-    DestroyHttpClient(client);
-}
+// What an idle worker costs is measured by bench/net/NetIdleBench.
 
 TEST(NetManagerTest, EachThreadGetsItsOwnResultsAndNoneTwice)
 {

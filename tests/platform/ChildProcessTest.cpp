@@ -84,6 +84,23 @@ TEST(ChildProcess, RunsInTheGivenFolderWithTheProgramsEnvironment)
     fs::remove_all(dir.parent_path());
 }
 
+TEST(ChildProcess, GivenVariablesReachTheChildOnlyAndReplaceTheProgramsOwn)
+{
+    setenv("SV_CHILD_TEST_VALUE", "from parent", 1);
+    unsetenv("SV_CHILD_TEST_ADDED");
+    ChildProcess child;
+    ChildOptions options;
+    options.commandLine = R"(sh -c "echo $SV_CHILD_TEST_VALUE; echo $SV_CHILD_TEST_ADDED; env | grep -c ^SV_CHILD_TEST_VALUE=")";
+    options.output = ChildOutput::Pipe;
+    options.environment = {{"SV_CHILD_TEST_VALUE", "for the child"}, {"SV_CHILD_TEST_ADDED", "a b"}};
+    ASSERT_TRUE(child.Start(options));
+    EXPECT_EQ(ReadAll(child), "for the child\na b\n1\n");
+    int exitCode = -1;
+    EXPECT_TRUE(child.Wait(exitCode));
+    EXPECT_STREQ(std::getenv("SV_CHILD_TEST_VALUE"), "from parent");
+    EXPECT_EQ(std::getenv("SV_CHILD_TEST_ADDED"), nullptr);
+}
+
 TEST(ChildProcess, KeepsTheProgramsOtherDescriptorsFromTheChild)
 {
     int fd = open("/dev/null", O_RDONLY);   // deliberately inheritable

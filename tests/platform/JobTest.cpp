@@ -6,6 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +40,33 @@ int WaitForEnd(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return status;
+}
+
+// Waits (generously) until path no longer exists.
+bool WaitUntilGone(const std::string& path)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (access(path.c_str(), F_OK) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// True when SIGKILL is pending on the process (read from /proc/<pid>/status).
+bool KillIsPending(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const unsigned long long killBit = 1ull << (SIGKILL - 1);
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            if (std::stoull(line.substr(7), nullptr, 16) & killBit)
+                return true;
+        }
+    }
+    return false;
 }
 
 enum class ParentEnd { Killed, Crashed, Exits };
@@ -116,11 +146,18 @@ TEST(Job, MemberStartedFromAShortLivedThreadOutlivesThatThread)
     Job job;
     ChildProcess child;
     pid_t pid = -1;
-    std::thread([&] { pid = StartSleeper(child, &job); }).join();
+    pid_t starter = 0;
+    std::thread([&] {
+        starter = static_cast<pid_t>(syscall(SYS_gettid));
+        pid = StartSleeper(child, &job);
+    }).join();
     ASSERT_GT(pid, 0);
-    // A death signal tied to the starting thread would arrive now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A death signal tied to the starting thread is sent while that thread exits,
+    // before its task leaves /proc. Once it has left, such a signal would be
+    // pending on the child or would have ended it.
+    ASSERT_TRUE(WaitUntilGone("/proc/self/task/" + std::to_string(starter)));
     EXPECT_FALSE(child.HasExited());
+    EXPECT_FALSE(KillIsPending(pid));
     EXPECT_EQ(job.RunningMembers(), std::vector<pid_t> { pid });
     job.TerminateAll();
     int exitCode = 0;

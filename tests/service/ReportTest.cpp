@@ -12,10 +12,12 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using service::CReport;
@@ -44,9 +46,14 @@ public:
                 Json::Reader().parse(plain, body);
             Answer answer;
             {
-                std::lock_guard<std::mutex> lock(m_lock);
+                std::unique_lock<std::mutex> lock(m_lock);
                 m_bodies.push_back(body);
+                const size_t index = m_bodies.size() - 1;
                 answer = m_script[std::min(m_bodies.size(), m_script.size()) - 1];
+                m_arrived.notify_all();
+                // A held endpoint answers request n only after n + 1 releases.
+                m_released.wait_for(lock, std::chrono::seconds(60),
+                                    [&] { return !m_holding || m_releases > index || m_stopping; });
             }
             Reply(answer, res);
         });
@@ -55,6 +62,11 @@ public:
     }
     ~ReportEndpoint()
     {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopping = true;
+        }
+        m_released.notify_all();
         m_server.stop();
         m_thread.join();
     }
@@ -64,6 +76,25 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_bodies;
+    }
+    // From now on every answer waits for its Release().
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_holding = true;
+    }
+    // Lets the next held answer (in arrival order) go out.
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_releases;
+        m_released.notify_all();
+    }
+    // Blocks (without running the caller's loop) until count bodies have come in.
+    bool WaitForBodies(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_arrived.wait_for(lock, std::chrono::seconds(30), [&] { return m_bodies.size() >= count; });
     }
 
 private:
@@ -81,6 +112,11 @@ private:
 
     std::vector<Answer> m_script;
     std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::condition_variable m_released;
+    bool m_holding = false;
+    bool m_stopping = false;
+    size_t m_releases = 0;
     std::vector<Json::Value> m_bodies;
     httplib::Server m_server;
     int m_port = 0;
@@ -113,6 +149,25 @@ jsondata::Data Event(int cmdid)
     return item;
 }
 
+// One tick by hand, as the timer would run it, then the loop until the send it
+// started (if any) has been answered.
+bool Tick(CReport& report)
+{
+    if (!report.TimerRunning())
+        return false;
+    report.OnTimer(report.TimerId());
+    return RunUntil([&] { return report.Outstanding() == 0; });
+}
+
+// Ticks until done() holds; false when the timer stopped first or after 20 ticks.
+bool TickUntil(CReport& report, const std::function<bool()>& done)
+{
+    for (int i = 0; i < 20 && !done(); ++i)
+        if (!Tick(report))
+            break;
+    return done();
+}
+
 Json::Value QueueOnDisk(const std::string& path)
 {
     std::string text;
@@ -127,9 +182,10 @@ protected:
     std::unique_ptr<CReport> NewReporter(const std::string& url, const std::string& key = service::kEnvelopeKey)
     {
         auto report = std::make_unique<CReport>();
-        // Long enough that a loopback answer always comes before the next tick
-        // (an item still in flight at a tick is sent again, by design).
-        report->SetTickInterval(1000);
+        // The tests tick by hand (Tick below): a head still in flight at a tick is
+        // sent again by design, so real ticks would make the number of sends
+        // depend on how fast the machine answers.
+        report->SetTickInterval(kNeverTicks);
         EXPECT_TRUE(report->OnCreate(url, File(), key, service::kEnvelopeIv));
         report->SetOutcomeListener([this](const std::string& rid, bool accepted) {
             m_outcomes.emplace_back(rid, accepted);
@@ -137,6 +193,8 @@ protected:
         return report;
     }
     std::string File() const { return m_folder / "seravon.rt0000"; }
+
+    static constexpr platform::UINT kNeverTicks = 3600 * 1000;
 
     TempFolder m_folder;
     std::vector<std::pair<std::string, bool>> m_outcomes;
@@ -162,7 +220,7 @@ TEST_F(ReportTest, NewEventsAreNeverTakenForOneAnotherButARidIsQueuedOnce)
     EXPECT_NE(onDisk[0]["rid"].asString(), onDisk[1]["rid"].asString());
     EXPECT_FALSE(fs::exists(File() + ".tmp"));
 
-    ASSERT_TRUE(RunUntil([&] { return report->QueueSize() == 0 && report->Outstanding() == 0; }));
+    ASSERT_TRUE(TickUntil(*report, [&] { return report->QueueSize() == 0; }));
     EXPECT_EQ(3u, m_outcomes.size());
     EXPECT_FALSE(fs::exists(File()));
     // One item per tick, in queue order, each carrying a null state and its first try.
@@ -184,7 +242,7 @@ TEST_F(ReportTest, EveryKindOfRefusalIsRetriedUntilTheThirdSend)
         ReportEndpoint endpoint({refusal});
         auto report = NewReporter(endpoint.Url());
         report->AddReportData(Event(2061));
-        ASSERT_TRUE(RunUntil([&] { return !m_outcomes.empty() && report->Outstanding() == 0; }));
+        ASSERT_TRUE(TickUntil(*report, [&] { return !m_outcomes.empty(); }));
         EXPECT_FALSE(m_outcomes[0].second);
         const auto bodies = endpoint.Bodies();
         ASSERT_EQ(3u, bodies.size());
@@ -206,7 +264,8 @@ TEST_F(ReportTest, QueueLeftAtExitIsSentByTheNextRunWithItsRidAndTryCount)
         ReportEndpoint refusing({Answer::Code1});
         auto report = NewReporter(refusing.Url());
         report->AddReportData(Event(2005));
-        ASSERT_TRUE(RunUntil([&] { return refusing.Bodies().size() == 1 && report->Outstanding() == 0; }));
+        ASSERT_TRUE(Tick(*report));
+        ASSERT_EQ(1u, refusing.Bodies().size());
         report->UnintReport();
         rid = QueueOnDisk(File())[0]["rid"].asString();
         EXPECT_EQ(1, QueueOnDisk(File())[0]["trycount"].asInt());
@@ -215,7 +274,7 @@ TEST_F(ReportTest, QueueLeftAtExitIsSentByTheNextRunWithItsRidAndTryCount)
     auto next = NewReporter(accepting.Url());
     EXPECT_EQ(1u, next->QueueSize());
     EXPECT_TRUE(next->TimerRunning()) << "a queue file starts the timer";
-    ASSERT_TRUE(RunUntil([&] { return next->QueueSize() == 0 && next->Outstanding() == 0; }));
+    ASSERT_TRUE(TickUntil(*next, [&] { return next->QueueSize() == 0; }));
     const auto bodies = accepting.Bodies();
     ASSERT_EQ(1u, bodies.size());
     EXPECT_EQ(rid, bodies[0]["rid"].asString());
@@ -230,7 +289,8 @@ TEST_F(ReportTest, UnreadableQueueFileLeavesAnEmptyQueueAndIsRemoved)
     ReportEndpoint endpoint({Answer::Accept});
     auto report = NewReporter(endpoint.Url());
     EXPECT_EQ(0u, report->QueueSize());
-    ASSERT_TRUE(RunUntil([&] { return !fs::exists(File()); }));
+    ASSERT_TRUE(Tick(*report));
+    EXPECT_FALSE(fs::exists(File()));
     EXPECT_FALSE(report->TimerRunning());
     EXPECT_TRUE(endpoint.Bodies().empty());
     report->UnintReport();
@@ -241,11 +301,15 @@ TEST_F(ReportTest, SealingFailureSkipsTheSendWithoutCountingIt)
     ReportEndpoint endpoint({Answer::Accept});
     auto report = NewReporter(endpoint.Url(), "short key");
     report->AddReportData(Event(1));
-    // Several ticks pass; nothing goes out and the item stays queued.
-    const uint64_t until = platform::GetTickCount64() + 3500;
-    RunUntil([&] { return platform::GetTickCount64() > until; });
+    // Several ticks pass; nothing goes out and the item stays queued. A send
+    // would be outstanding from the tick on, whether or not it had arrived yet.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Tick(*report));
+        EXPECT_EQ(0u, report->Outstanding());
+    }
     EXPECT_TRUE(endpoint.Bodies().empty());
     EXPECT_EQ(1u, report->QueueSize());
+    EXPECT_FALSE(QueueOnDisk(File())[0].isMember("trycount"));
     report->UnintReport();
 }
 
@@ -265,4 +329,69 @@ TEST_F(ReportTest, AFailedQueueWriteLeavesThePreviousFileWhole)
     fs::remove(File() + ".tmp");
     report->UnintReport();
     EXPECT_EQ(2u, QueueOnDisk(File()).size()) << "the shutdown write carries the whole queue";
+}
+
+// The tick sends a head that is still in flight once more (same rid). When the
+// first copy is accepted and the late copy then fails, the event stays gone:
+// not queued, not in the file, not sent by the next run.
+TEST_F(ReportTest, AnAcceptedEventWhoseLateCopyFailsIsNeverQueuedAgain)
+{
+    ReportEndpoint endpoint({Answer::Accept, Answer::Code1});
+    endpoint.Hold();
+    auto report = NewReporter(endpoint.Url());
+    report->AddReportData(Event(2005));
+
+    report->OnTimer(report->TimerId());  // the first copy goes out and waits
+    ASSERT_TRUE(endpoint.WaitForBodies(1));
+    report->OnTimer(report->TimerId());  // the head is still in flight: sent again
+    ASSERT_TRUE(endpoint.WaitForBodies(2));
+    ASSERT_EQ(2u, report->Outstanding());
+
+    endpoint.Release();  // the first copy is accepted...
+    ASSERT_TRUE(RunUntil([&] { return report->Outstanding() == 1; }));
+    EXPECT_EQ(0u, report->QueueSize());
+    endpoint.Release();  // ...and the late copy refused
+    ASSERT_TRUE(RunUntil([&] { return report->Outstanding() == 0; }));
+
+    const auto bodies = endpoint.Bodies();
+    ASSERT_EQ(2u, bodies.size());
+    EXPECT_EQ(bodies[0]["rid"], bodies[1]["rid"]);
+    EXPECT_EQ(0u, report->QueueSize());
+    EXPECT_FALSE(report->TimerRunning());
+    EXPECT_FALSE(fs::exists(File()));
+    ASSERT_EQ(1u, m_outcomes.size());
+    EXPECT_TRUE(m_outcomes[0].second);
+    // Offered again in this run, it is still refused.
+    jsondata::Data again = Event(2005);
+    again.Set("rid", bodies[0]["rid"].asString());
+    EXPECT_FALSE(report->AddReportData(again));
+    EXPECT_EQ(0u, report->QueueSize());
+    report->UnintReport();
+    EXPECT_FALSE(fs::exists(File()));
+
+    ReportEndpoint accepting({Answer::Accept});
+    auto next = NewReporter(accepting.Url());
+    EXPECT_EQ(0u, next->QueueSize());
+    EXPECT_FALSE(next->TimerRunning());
+    next->UnintReport();
+    EXPECT_TRUE(accepting.Bodies().empty());
+}
+
+// The real timer: events offered at once all reach the service and each is
+// accepted once, however often a slow answer made the tick send a head again.
+TEST_F(ReportTest, TheTimerSendsTheQueueUntilItIsEmpty)
+{
+    ReportEndpoint endpoint({Answer::Accept});
+    auto report = NewReporter(endpoint.Url());
+    report->SetTickInterval(50);
+    for (int cmdid : {2005, 2006, 2061})
+        report->AddReportData(Event(cmdid));
+    ASSERT_TRUE(RunUntil([&] { return report->QueueSize() == 0 && report->Outstanding() == 0; }));
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(3u, m_outcomes.size());
+    std::set<int> seen;
+    for (const Json::Value& body : endpoint.Bodies())
+        seen.insert(body["content"]["cmdid"].asInt());
+    EXPECT_EQ((std::set<int>{2005, 2006, 2061}), seen);
+    report->UnintReport();
 }

@@ -28,13 +28,18 @@ public:
     // but never answers must not hold the calling (UI) thread.
     static constexpr long kCheckTimeoutMs = 3000;
 
-    // hJob is accepted and not used. Returns at once.
+    // hJob is accepted and not used. Call on the UI thread: it sets
+    // OLLAMA_MODELS in the program's environment (for the children started
+    // later) before the worker starts, and returns at once.
     void RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, const std::wstring& strModelDir);
     // True when the local API answers and its text contains strModelName
     // (a plain substring test: "name" matches "name:tag", "" always matches).
     bool CheckModelInstalled(const std::string& strModelName);
 
-    // The worker of RunLlms.
+    // OLLAMA_MODELS in this program's environment, read back into the log.
+    static void SetModelsVariable(const std::wstring& strModelDir);
+    // The worker of RunLlms: the runtime gets the folder and the variable
+    // through its own start options.
     static void runLlmsThread(HWND hWnd, HJOB hJob, std::wstring strOllama, std::wstring strModelDir);
     // http://<host>:<port>/api/tags from OLLAMA_HOST as Ollama reads it.
     static std::string TagsUrl();

@@ -16,6 +16,7 @@
 // Everything runs on the thread that owns the target window, which must run a
 // message loop.
 
+#include "app/PackageHashCheck.h"
 #include "net/CNetCallbackDispatch.h"
 #include "net/IHttpClient.h"
 #include "platform/WinTypes.h"
@@ -66,7 +67,7 @@ public:
     // sha256 empty: no hash check.
     void DownloadPackage(const std::wstring& localPath, const std::wstring& url, int kind,
                          const std::string& sha256 = "");
-    // Stops the download in flight; no message follows for it.
+    // Stops the download in flight, or its hash check; no message follows for it.
     void Stop();
 
     // The client's callback (NET_PROGRESS, NET_FINISH; other types ignored).
@@ -84,6 +85,7 @@ private:
     basic_net::CNetCallbackDispatch m_dispatch;
     std::unique_ptr<uint16_t> m_kindCell;
     std::string m_sha256;
+    CPackageHashCheck m_hashCheck;
 };
 
 } // namespace app

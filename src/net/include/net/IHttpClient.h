@@ -29,6 +29,8 @@ public:
     virtual int KeepCheckFlags(uint32_t mask) = 0;
     virtual int ClearCheckFlags(uint32_t mask) = 0;
     // timeoutMs -1: no overall time-out (the low-speed rule still applies).
+    // R_BUSY while a request runs: that request is left as it is and still
+    // calls back; Stop() it first to replace it.
     virtual int Request(const char* url, INetUserCallback* callback, void* userParam, int timeoutMs) = 0;
     // Cancels a running request; its callback is not called.
     virtual void Stop() = 0;

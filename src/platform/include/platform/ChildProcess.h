@@ -4,8 +4,8 @@
 //
 //  - The program (first word of the command line) is looked up beside the
 //    running program first, then on PATH; a name holding '/' is used as given.
-//  - The child gets the program's environment as it is at the start, the given
-//    current folder (or the caller's), standard input on /dev/null, and its
+//  - The child gets the program's environment as it is at the start (plus the
+//    given variables), the given current folder (or the caller's), standard input on /dev/null, and its
 //    standard output and error together on one pipe or on /dev/null.
 //  - No other descriptor of this program reaches the child: a test server's
 //    socket or a lock file must not live on in it.
@@ -17,6 +17,8 @@
 // reported); Start returns false and LastError() tells which.
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 namespace platform {
@@ -35,6 +37,10 @@ struct ChildOptions {
     size_t pipeSizeHint = 0;             // bytes; 0 keeps the system's size
     Job* job = nullptr;                  // started inside this job
     bool detached = false;               // fire and forget: no handle, and no job even when one is given
+    // Variables set (or replaced) in the child's environment only. Workers give
+    // a child its variables this way instead of changing the program's own
+    // environment, which other threads read.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 class ChildProcess {

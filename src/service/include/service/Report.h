@@ -2,8 +2,9 @@
 // The event reporter: events go into a queue that is also kept, sealed in the
 // envelope, in <temp>/seravon.rt0000; a 5-second thread timer sends the head
 // of the queue, one item per tick, to the report endpoint. An accepted item
-// (HTTP 200, envelope, "code" 0) leaves the queue; a failed one stays until it
-// has been sent three times. Items left at exit are sent by the next run.
+// (HTTP 200, envelope, "code" 0) leaves the queue for good, even when a later
+// copy of it fails; a failed one stays until it has been sent three times.
+// Items left at exit are sent by the next run.
 //
 // Everything runs on the thread that created the reporter (timer and
 // completions come through its message loop).
@@ -21,6 +22,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace service {
@@ -42,7 +44,8 @@ public:
     // Stores the values, reads the queue file (starting the timer when the file
     // existed) and obtains the shared net manager. True when a manager was obtained.
     bool OnCreate(const std::string& url, const std::string& file, const std::string& key, const std::string& iv);
-    // Queues item unless an item with its rid is queued; writes the file.
+    // Queues item unless an item with its rid is queued or was accepted by the
+    // service in this run; writes the file.
     bool AddReportData(jsondata::Data item);
     // The timer procedure's work for this reporter's timer.
     void OnTimer(platform::UINT_PTR id);
@@ -56,6 +59,8 @@ public:
     size_t QueueSize() const { return m_queue.size(); }
     unsigned Outstanding() const { return m_dwTickQuit; }
     bool TimerRunning() const { return m_timerId != 0; }
+    // The running tick timer's id (0 when none), so tests can tick by hand.
+    platform::UINT_PTR TimerId() const { return m_timerId; }
     const std::string& FilePath() const { return m_file; }
     // Shortens the tick (tests); the program keeps kTickMs.
     void SetTickInterval(platform::UINT ms) { m_tickMs = ms; }
@@ -77,6 +82,7 @@ private:
     void RemoveReportFile();
     bool RemoveByRid(const std::string& rid);
     bool IsQueued(const std::string& rid) const;
+    bool WasAccepted(const std::string& rid) const { return m_acceptedRids.count(rid) != 0; }
     void StartTimer();
     void KillTimer();
     static void TimerProc(platform::HWND, platform::UINT, platform::UINT_PTR id, platform::DWORD);
@@ -94,6 +100,10 @@ private:
     platform::UINT m_tickMs = kTickMs;
     unsigned long long m_lastRidTime = 0;
     OutcomeListener m_listener;
+    // Rids the service accepted in this run. The tick sends a head that is still
+    // in flight once more; when such a late copy fails after the first was
+    // accepted, the event must not come back into the queue.
+    std::set<std::string> m_acceptedRids;
 };
 
 // Computes the report file path (<temp>/seravon.rt0000) and the URL (the given
