@@ -108,6 +108,16 @@ std::string Gzip(const std::string& data)
 
 } // namespace
 
+// httplib's stop() does nothing until the listening thread has marked the
+// server running, and that thread would then accept forever: a server stopped
+// right after its start (a test that never reaches it) must not race that.
+void WaitUntilListening(const httplib::Server& server)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // The pre-routing handler and the route run on the same server thread.
 thread_local size_t t_requestIndex = 0;
 
@@ -289,6 +299,7 @@ LoopbackServer::LoopbackServer(int port) : m_impl(std::make_unique<Impl>())
     else
         m_port = impl.server.bind_to_any_port("127.0.0.1");
     impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+    WaitUntilListening(impl.server);
 }
 
 LoopbackServer::~LoopbackServer()

@@ -94,7 +94,12 @@ TEST(NetManagerTest, EachThreadGetsItsOwnResultsAndNoneTwice)
         std::string url = server.Url("/data/" + std::to_string(1000 + index));
         if (client->Request(url.c_str(), &recorder.dispatch, nullptr, 20000) == R_OK)
             recorder.WaitFinish();
-        nettest::PumpFor(200);  // a duplicate would show up here
+        // A duplicate would come before the result of a later request on this
+        // client: the worker posts in order.
+        Recorder later;
+        if (client->Request(server.Url("/data/1").c_str(), &later.dispatch, nullptr, 20000) == R_OK)
+            later.WaitFinish();
+        EXPECT_EQ(later.out.finishes, 1);
         *out = recorder.out;
         EXPECT_EQ(DestroyHttpClient(client), R_OK);
     };
@@ -232,7 +237,8 @@ TEST(NetManagerTest, ReleasingAManagerEndsItsRunningClientsWithoutCallbacks)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReleaseHttpManager(manager), R_OK);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    nettest::PumpFor(300);
+    // The worker has ended: whatever it posted is delivered now.
+    ASSERT_TRUE(nettest::DeliverPosted());
     EXPECT_EQ(recorder.out.finishes, 0);
     EXPECT_EQ(LiveHttpManagerCount(), 0);
 }

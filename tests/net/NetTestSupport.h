@@ -29,10 +29,30 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     return done();
 }
 
-// Lets messages that are already on their way arrive (for "nothing else came" checks).
+// Runs the loop for a while (to let a transfer get going; proves nothing).
 inline void PumpFor(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+// Delivers every message already posted to this thread: a marker posted now
+// arrives after them. For "nothing else came" checks once the sender is known
+// to have posted all it will (its worker has ended, or a later result of the
+// same worker has arrived).
+inline bool DeliverPosted()
+{
+    static bool s_arrived;
+    s_arrived = false;
+    platform::HWND marker = platform::CreateWindowHandle(
+        [](platform::HWND, platform::UINT message, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+            if (message == platform::WM_USER + 99)
+                s_arrived = true;
+            return 0;
+        });
+    platform::PostMessage(marker, platform::WM_USER + 99, 0, 0);
+    bool arrived = PumpUntil([] { return s_arrived; });
+    platform::DestroyWindow(marker);
+    return arrived;
 }
 
 // Copies of what the callbacks delivered, taken during the callbacks.
