@@ -52,17 +52,6 @@ void PostDownloadResult(platform::HWND target, int kind, int code, const std::ws
         delete[] copy;
 }
 
-bool IsSha256Text(const std::string& text)
-{
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 } // namespace
 
 std::wstring PackageFileName(const std::wstring& url)
@@ -106,7 +95,7 @@ bool IsPackageComplete(const std::wstring& localPath, int64_t expectedSize, cons
         return false;
     if (sha256.empty())
         return true;
-    return IsSha256Text(sha256) && FileSha256(path) == Lower(sha256);
+    return Sha256Matches(FileSha256(path), sha256);
 }
 
 std::wstring FormatSpeed(uint64_t bytesPerSecond)

@@ -23,17 +23,6 @@ constexpr size_t kReadBlock = 1 << 20;
 
 std::atomic<int> g_workersRunning{0};
 
-bool IsSha256Text(const std::string& text)
-{
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 } // namespace
 
 // What the worker and the owner share. The worker writes digest before it
@@ -131,13 +120,25 @@ void CPackageHashCheck::OnVerdict(uint64_t id)
         return;
     }
     const std::string actual = m_job->digest;
-    const bool matches = IsSha256Text(m_expected) && !actual.empty() && actual == Lower(m_expected);
+    const bool matches = Sha256Matches(actual, m_expected);
     Verdict verdict = std::move(m_verdict);
     m_current = 0;
     m_job.reset();
     m_verdict = nullptr;
     if (verdict)
         verdict(matches, actual);
+}
+
+bool Sha256Matches(const std::string& actual, const std::string& expected)
+{
+    const bool expectedIsHash = expected.size() == 64 && std::all_of(expected.begin(), expected.end(), [](unsigned char c) {
+                                    return std::isxdigit(c);
+                                });
+    if (!expectedIsHash || actual.empty())
+        return false;
+    std::string lower = expected;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return actual == lower;
 }
 
 int CPackageHashCheck::WorkersRunning()

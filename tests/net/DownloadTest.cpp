@@ -250,14 +250,18 @@ TEST_F(DownloadTest, MainTransferWaitsAtItsRangeAndCarriesOnWhenARangeBreaks)
     EXPECT_EQ(out.finish.size, size);
     EXPECT_EQ(nettest::FirstPatternMismatch(m_target, size), -1);
 
-    nettest::SeenRequest main, ranged;
-    for (const nettest::SeenRequest& request : m_server.Requests())
-        (request.range.empty() ? main : ranged) = request;
+    const std::vector<nettest::SeenRequest> requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const size_t mainIndex = requests[0].range.empty() ? 0 : 1;
+    const nettest::SeenRequest& main = requests[mainIndex];
+    const nettest::SeenRequest& ranged = requests[1 - mainIndex];
     ASSERT_EQ(ranged.range, "bytes=33554432-");
     EXPECT_EQ(ranged.bytesSent, 524288);
-    // 64 MiB cannot hide in socket buffers: had the main transfer not waited, it
-    // would have ended long before the ranged one broke off.
-    EXPECT_GT(main.endOrder, ranged.endOrder);
+    // When the range broke (before the client could know it), the main transfer
+    // had not sent its whole body: it was waiting at the end of its own range.
+    // Only then did it carry on to the end.
+    ASSERT_EQ(ranged.sentByAllAtDrop.size(), 2u);
+    EXPECT_LT(ranged.sentByAllAtDrop[mainIndex], static_cast<int64_t>(size));
     EXPECT_EQ(main.bytesSent, static_cast<int64_t>(size));
 }
 

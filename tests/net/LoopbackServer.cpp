@@ -179,6 +179,25 @@ struct LoopbackServer::Impl {
         stallWake.wait_for(guard, std::chrono::seconds(120), [this] { return stopping.load(); });
     }
 
+    void NoteSent(size_t index, int64_t sent)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (index < seen.size())
+            seen[index].sentSoFar = sent;
+    }
+
+    // Records how far every response had got when this one is broken off.
+    void NoteDrop(size_t index)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (index >= seen.size())
+            return;
+        std::vector<int64_t> sent;
+        for (const SeenRequest& request : seen)
+            sent.push_back(request.sentSoFar);
+        seen[index].sentByAllAtDrop = std::move(sent);
+    }
+
     // Records that the response to the request numbered index ended.
     void NoteEnd(size_t index, int64_t sent)
     {
@@ -222,7 +241,8 @@ struct LoopbackServer::Impl {
         std::string path = req.path;
         res.set_content_provider(
             static_cast<size_t>(size), "application/octet-stream",
-            [this, source, options, sent, waitRanges, path](size_t offset, size_t length, httplib::DataSink& sink) {
+            [this, source, options, sent, waitRanges, path, index](size_t offset, size_t length,
+                                                                   httplib::DataSink& sink) {
                 if (waitRanges > 0 && *sent > 0)
                     WaitForRanges(path, waitRanges);
                 size_t chunk = std::min<size_t>(length, options.paceMs > 0 ? 16 * 1024 : 256 * 1024);
@@ -231,6 +251,8 @@ struct LoopbackServer::Impl {
                 if (options.dropAfter >= 0 && *sent + static_cast<int64_t>(chunk) > options.dropAfter) {
                     std::string bytes = source(offset, static_cast<size_t>(options.dropAfter - *sent));
                     sink.write(bytes.data(), bytes.size());
+                    NoteSent(index, *sent + static_cast<int64_t>(bytes.size()));
+                    NoteDrop(index);
                     return false;  // breaks the connection mid-body
                 }
                 if (options.stallAfter >= 0 && *sent + static_cast<int64_t>(chunk) > options.stallAfter) {
@@ -244,6 +266,7 @@ struct LoopbackServer::Impl {
                     return false;
                 sink.write(bytes.data(), bytes.size());
                 *sent += static_cast<int64_t>(bytes.size());
+                NoteSent(index, *sent);
                 return true;
             },
             [this, index, sent](bool) { NoteEnd(index, *sent); });

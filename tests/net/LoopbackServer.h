@@ -45,6 +45,10 @@ struct SeenRequest {
     std::string range;
     int64_t bytesSent = -1;  // body bytes handed to the socket, once the response ended
     int endOrder = 0;        // 1 for the first response to end, 2 for the next, ...
+    int64_t sentSoFar = 0;   // body bytes handed to the socket up to now
+    // For a response broken by drop/rdrop: every request's sentSoFar at the
+    // moment of the break (indexed like Requests()), before the client could see it.
+    std::vector<int64_t> sentByAllAtDrop;
 };
 
 class LoopbackServer {

@@ -20,6 +20,10 @@
 
 namespace app {
 
+// True when actual (a lowercase hex digest, as computed here) equals expected,
+// which must be 64 hexadecimal digits in either case; anything else never matches.
+bool Sha256Matches(const std::string& actual, const std::string& expected);
+
 class CPackageHashCheck {
 public:
     // actual: the file's lowercase SHA-256, empty when it could not be read.
