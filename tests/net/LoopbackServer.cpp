@@ -279,7 +279,11 @@ LoopbackServer::LoopbackServer(int port) : m_impl(std::make_unique<Impl>())
     impl.server.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> guard(impl.lock);
         t_requestIndex = impl.seen.size();
-        impl.seen.push_back({req.method, req.path, req.get_header_value("Range")});
+        SeenRequest seen;
+        seen.method = req.method;
+        seen.path = req.path;
+        seen.range = req.get_header_value("Range");
+        impl.seen.push_back(std::move(seen));
         impl.rangeArrived.notify_all();
         return httplib::Server::HandlerResponse::Unhandled;
     });
