@@ -147,6 +147,14 @@ protected:
         setenv("PATH", (bin.string() + ":" + m_savedPath).c_str(), 1);
     }
 
+    // Made when a progress message has arrived; "$WAIT_FOR_PROGRESS" in a fake
+    // tool's script waits for it, so that its next output is a read of its own.
+    fs::path ProgressSeenMark() const { return m_root / "progress-seen"; }
+    std::string WaitForProgress() const
+    {
+        return "while [ ! -e '" + ProgressSeenMark().string() + "' ]; do sleep 0.01; done\n";
+    }
+
     ExtractRun Extract(const fs::path& archive, const fs::path& outDir, const std::string& password = {},
                        platform::Job* job = nullptr)
     {
@@ -156,6 +164,9 @@ protected:
             [&](platform::HWND, UINT message, WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
                 if (message == WM_EXTRACT_PROGRESS || message == WM_EXTRACT_RESULT)
                     run.messages.push_back({ message, wParam });
+                // A fake tool that prints in steps waits for this mark between them.
+                if (message == WM_EXTRACT_PROGRESS)
+                    WriteFile(ProgressSeenMark(), "");
                 if (message == WM_EXTRACT_RESULT)
                     platform::PostQuitMessage(0);
                 if (message == platform::WM_TIMER)
@@ -333,9 +344,9 @@ TEST_F(ExactImplTest, ExitCodeAloneDecidesTheResult)
         std::vector<int> progress;
         int result;
     } cases[] = {
-        { "ok printed, exit 2", "printf ' 50%%'\nsleep 0.3\nprintf 'Everything is Ok'\nexit 2\n", { 50, 100 }, 0 },
+        { "ok printed, exit 2", "printf ' 50%%'\n" + WaitForProgress() + "printf 'Everything is Ok'\nexit 2\n", { 50, 100 }, 0 },
         { "silent, exit 0", "exit 0\n", {}, 100 },
-        { "progress, then exit 2", "printf '  7%%'\nsleep 0.3\nprintf ' 42%%'\nexit 2\n", { 7, 42 }, 0 },
+        { "progress, then exit 2", "printf '  7%%'\n" + WaitForProgress() + "printf ' 42%%'\nexit 2\n", { 7, 42 }, 0 },
         // After "Everything is Ok" the tool keeps printing: it must not block on a full pipe.
         { "ok printed, more output", "printf 'Everything is Ok'\nhead -c 3000000 /dev/zero | tr '\\0' x\nexit 0\n",
           { 100 }, 100 },
@@ -344,6 +355,7 @@ TEST_F(ExactImplTest, ExitCodeAloneDecidesTheResult)
     WriteFile(archive, "x");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(ProgressSeenMark());
         UseFakeTool(c.script);
         ExtractRun run = Extract(archive, m_root / "out");
         ExpectWellOrdered(run, c.result);

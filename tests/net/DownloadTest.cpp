@@ -242,7 +242,9 @@ TEST_F(DownloadTest, ProgressComesAtMostOncePerSecondOnTheRequestingThread)
 // breaks off, the main transfer resumes and completes the file by itself.
 TEST_F(DownloadTest, MainTransferWaitsAtItsRangeAndCarriesOnWhenARangeBreaks)
 {
-    const uint64_t size = 64 << 20;
+    // Loopback socket buffers can hold tens of MiB (receive buffers grow to 32 MiB
+    // on Debian): the half that waits must be larger than what they can hide.
+    const uint64_t size = 128 << 20;
     std::string path = "/data/" + std::to_string(size);
     // The ranged response trickles 16 KiB every 20 ms and breaks after 512 KiB.
     nettest::Outcome out = Download(m_server.Url(path + "?waitranges=1&rpace=20&rdrop=524288"), 2);
@@ -255,7 +257,7 @@ TEST_F(DownloadTest, MainTransferWaitsAtItsRangeAndCarriesOnWhenARangeBreaks)
     const size_t mainIndex = requests[0].range.empty() ? 0 : 1;
     const nettest::SeenRequest& main = requests[mainIndex];
     const nettest::SeenRequest& ranged = requests[1 - mainIndex];
-    ASSERT_EQ(ranged.range, "bytes=33554432-");
+    ASSERT_EQ(ranged.range, "bytes=67108864-");
     EXPECT_EQ(ranged.bytesSent, 524288);
     // When the range broke (before the client could know it), the main transfer
     // had not sent its whole body: it was waiting at the end of its own range.
