@@ -2,10 +2,10 @@
 
 #include "app/ExactImpl.h"
 #include "app/PackageDownload.h"
+#include "app/PackageHashCheck.h"
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
 #include "platform/Job.h"
-#include "platform/ThreadSignalStack.h"
 #include "service/Report.h"
 #include "support/SysUtils.h"
 
@@ -13,21 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/statvfs.h>
-#include <thread>
 
 namespace app {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Posted by the worker that checks an archive after a failed unpack:
-// wParam 1 when the archive was kept (its "sha256" matched), 0 when it was deleted.
-constexpr platform::UINT WM_ARCHIVE_CHECKED = platform::WM_USER + 61;
-// Posted by the worker that checks a downloaded archive against its "sha256"
-// while it is already being unpacked: wParam 1 when it matched, 0 when not
-// (the archive is then deleted).
-constexpr platform::UINT WM_ARCHIVE_VERIFIED = platform::WM_USER + 63;
 
 constexpr platform::UINT_PTR kDotsTimerId = 1;
 constexpr platform::UINT kDotsFirstTickMs = 300;
@@ -172,6 +163,9 @@ struct CInstallSteps::Impl {
     bool dotsTimer = false;
     int failedKind = 0;               // the package whose unpack failed, while its archive is checked
     std::wstring failedReason;
+    // Checks an archive against its "sha256" off the UI thread; stopping the
+    // activity cancels it, so a late verdict never deletes a newer download.
+    CPackageHashCheck hashCheck;
     int verifyingKind = 0;            // the package whose download is being checked against its "sha256"
     bool extractEnded = false;        // its unpack ended before the check did...
     platform::WPARAM extractResult = 0;   // ...with this result
@@ -551,6 +545,7 @@ platform::HWND CInstallSteps::NewActivityWindow()
 
 void CInstallSteps::StopActivity()
 {
+    m_impl->hashCheck.Cancel();
     m_impl->verifyingKind = 0;
     m_impl->extractEnded = false;
     m_impl->download.reset();   // stops the transfer; no message follows for it
@@ -593,27 +588,22 @@ void CInstallSteps::StartExtract(int kind, const std::wstring& archive, const st
 // that "重新安装" fetches a fresh copy of a broken one.
 void CInstallSteps::CheckFailedArchive(int kind, const std::wstring& reason)
 {
-    const std::string prefix = PackagePrefix(kind);
-    const std::string archive = Utf8(ArchivePath(kind));
-    const std::string sha256 = RecordNarrow(m_record, prefix + "sha256");
-    m_impl->extracting = false;
+    const std::wstring archive = ArchivePath(kind);
+    const std::string sha256 = RecordNarrow(m_record, std::string(PackagePrefix(kind)) + "sha256");
+    StopActivity();
     m_impl->failedKind = kind;
     m_impl->failedReason = reason;
-    const platform::HWND window = NewActivityWindow();
-    std::thread([window, archive, sha256] {
-        platform::ThreadSignalStack::EnsureForThisThread();
-        std::string actual = FileSha256(archive);
-        std::transform(actual.begin(), actual.end(), actual.begin(), ::tolower);
-        std::string expected = sha256;
-        std::transform(expected.begin(), expected.end(), expected.begin(), ::tolower);
-        const bool keep = !expected.empty() && actual == expected;
+    auto failUnpack = [this, archive](bool keep) {
         if (!keep) {
             std::error_code ec;
-            fs::remove(archive, ec);
-            SVLOG("InstallSteps deleted the archive %s after a failed unpack", archive.c_str());
+            fs::remove(fs::path(Utf8(archive)), ec);
+            SVLOG("InstallSteps deleted the archive %s after a failed unpack", Utf8(archive).c_str());
         }
-        platform::PostMessage(window, WM_ARCHIVE_CHECKED, keep ? 1 : 0, 0);
-    }).detach();
+        Fail(ExtractStepOfKind(m_impl->failedKind), 0, m_impl->failedReason, false);
+    };
+    if (sha256.empty())
+        return failUnpack(false);
+    m_impl->hashCheck.Start(archive, sha256, [failUnpack](bool matched, const std::string&) { failUnpack(matched); });
 }
 
 // Hashing a model archive takes about as long as unpacking it, so both run at
@@ -626,21 +616,18 @@ void CInstallSteps::VerifyWhileUnpacking(int kind)
         return;
     m_impl->verifyingKind = kind;
     m_impl->extractEnded = false;
-    const platform::HWND window = m_impl->activityWindow;
-    const std::string archive = Utf8(ArchivePath(kind));
-    std::thread([window, archive, sha256] {
-        std::string actual = FileSha256(archive);
-        std::string expected = sha256;
-        std::transform(expected.begin(), expected.end(), expected.begin(), ::tolower);
-        const bool matched = !actual.empty() && actual == expected;
+    const std::wstring archive = ArchivePath(kind);
+    m_impl->hashCheck.Start(archive, sha256, [this, archive, sha256](bool matched, const std::string& actual) {
+        if (!matched)
+            SVLOG("package DOWNLOAD sha256 mismatch for %s: expected %s, got %s", Utf8(archive).c_str(),
+                  sha256.c_str(), actual.c_str());
+        OnArchiveVerified(matched);
+        // Only now, with 7z ended by the failure, does the wrong file go.
         if (!matched) {
-            SVLOG("package DOWNLOAD sha256 mismatch for %s: expected %s, got %s", archive.c_str(), sha256.c_str(),
-                  actual.c_str());
             std::error_code ec;
-            fs::remove(archive, ec);
+            fs::remove(fs::path(Utf8(archive)), ec);
         }
-        platform::PostMessage(window, WM_ARCHIVE_VERIFIED, matched ? 1 : 0, 0);
-    }).detach();
+    });
 }
 
 void CInstallSteps::OnArchiveVerified(bool matched)
@@ -677,10 +664,6 @@ platform::LRESULT CInstallSteps::OnMessage(platform::UINT msg, platform::WPARAM 
     case WM_DOWNLOAD_RESULT: OnDownloadResult(wParam, lParam); break;
     case WM_EXTRACT_PROGRESS: OnExtractProgress(wParam); break;
     case WM_EXTRACT_RESULT: OnExtractResult(wParam); break;
-    case WM_ARCHIVE_CHECKED:
-        Fail(ExtractStepOfKind(m_impl->failedKind), 0, m_impl->failedReason, false);
-        break;
-    case WM_ARCHIVE_VERIFIED: OnArchiveVerified(wParam != 0); break;
     case platform::WM_TIMER:
         if (wParam == kDotsTimerId)
             OnDotsTick();
