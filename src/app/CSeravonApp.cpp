@@ -86,7 +86,7 @@ bool CSeravonApp::CreateMainWindow()
         return false;
     }
     m_mainWindow = std::make_unique<CSeravonWindow>();
-    m_mainWindow->SetFirstFrameHook(m_firstFrameHook);
+    m_mainWindow->SetPaintHook(m_paintHook);
     if (!m_mainWindow->Create(0, L"GPUISkin", L"SV模型管家", CSeravonWindow::kStyle, 0, 0, miniskin::ScaleX(780),
                               miniskin::ScaleY(680), nullptr)) {
         SVLOG("InitInstance create main window failed");

@@ -65,10 +65,7 @@ LRESULT CSeravonWindow::OnSeravonDestroy(WPARAM wParam, LPARAM lParam)
 LRESULT CSeravonWindow::OnSeravonPaint(WPARAM wParam, LPARAM lParam)
 {
     OnPaint(wParam, lParam);
-    if (m_firstFrameHook && PaintCount() > 0 && miniwnd::CWindowSystem::IsWindowVisible(m_hwnd)) {
-        std::function<void()> hook = std::move(m_firstFrameHook);
-        m_firstFrameHook = nullptr;
-        hook();
-    }
+    if (m_paintHook && PaintCount() > 0 && miniwnd::CWindowSystem::IsWindowVisible(m_hwnd))
+        m_paintHook();
     return 0;
 }

@@ -44,9 +44,8 @@ public:
     CSeravonWindow* MainWindow() const { return m_mainWindow.get(); }
     // The -g/--game value; accepted and not used further.
     const std::string& GameOption() const { return m_game; }
-    // Called once with the main window after the first frame was put on screen
-    // (benchmarks).
-    void SetFirstFrameHook(std::function<void()> hook) { m_firstFrameHook = std::move(hook); }
+    // Called after every frame the main window puts on screen (benchmarks).
+    void SetPaintHook(std::function<void()> hook) { m_paintHook = std::move(hook); }
 
     // Parses -g VALUE / --game VALUE / --game=VALUE with getopt_long; unknown
     // options and a missing value are skipped silently.
@@ -62,5 +61,5 @@ private:
     bool m_hasDisplay = false;
     CInstanceLock m_instanceLock;
     std::unique_ptr<CSeravonWindow> m_mainWindow;
-    std::function<void()> m_firstFrameHook;
+    std::function<void()> m_paintHook;
 };

@@ -20,8 +20,8 @@ public:
 
     // Registers the window styles the wizard's windows use beyond the application's.
     static void AddSkinStyles();
-    // Called once after the first frame was put on screen.
-    void SetFirstFrameHook(std::function<void()> hook) { m_firstFrameHook = std::move(hook); }
+    // Called after every frame put on screen while the window is visible (benchmarks).
+    void SetPaintHook(std::function<void()> hook) { m_paintHook = std::move(hook); }
 
 private:
     miniskin::LRESULT OnSeravonCreate(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
@@ -30,5 +30,5 @@ private:
     miniskin::LRESULT OnSeravonPaint(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
     void SetWindowIcon();
 
-    std::function<void()> m_firstFrameHook;
+    std::function<void()> m_paintHook;
 };
