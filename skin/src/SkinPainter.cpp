@@ -1,5 +1,7 @@
 // Draws every skin image of the program from code, so that the look is ours
-// and can be regenerated: `svskinpaint <output folder>`. One accent colour
+// and can be regenerated: `svskinpaint <output folder> [<hicolor folder>]`; with
+// the second folder it also draws the program's desktop icon in the hicolor
+// theme's sizes (<size>x<size>/apps/svassistant.png). One accent colour
 // (#506AFB), white panels with soft shadows, thin grey lines, round corners.
 
 #include <cairo.h>
@@ -7,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -29,6 +32,14 @@ constexpr Rgb kRed{0xE5 / 255.0, 0x48 / 255.0, 0x4D / 255.0};
 constexpr Rgb kDisabled{0xC8 / 255.0, 0xCC / 255.0, 0xD2 / 255.0};
 
 std::string g_outDir;
+
+// mkdir -p.
+int MakeFolders(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path) ? 0 : -1;
+}
 int g_failures = 0;
 
 void Set(cairo_t* cr, Rgb c, double a = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
@@ -43,18 +54,22 @@ void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r)
     cairo_close_path(cr);
 }
 
-void Save(const char* name, int w, int h, const std::function<void(cairo_t*)>& paint)
+void SaveTo(const std::string& path, int w, int h, const std::function<void(cairo_t*)>& paint)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     paint(cr);
     cairo_destroy(cr);
-    const std::string path = g_outDir + "/" + name;
     if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         ++g_failures;
     }
     cairo_surface_destroy(s);
+}
+
+void Save(const char* name, int w, int h, const std::function<void(cairo_t*)>& paint)
+{
+    SaveTo(g_outDir + "/" + name, w, h, paint);
 }
 
 void Text(cairo_t* cr, const char* text, double size, bool bold, Rgb colour, double cx, double cy)
@@ -391,12 +406,38 @@ void PaintScrollBars()
     });
 }
 
+// The program's desktop icon: the logo's rounded square with "SV", drawn at
+// each size rather than scaled, so that small sizes stay sharp.
+void PaintAppIcons(const std::string& hicolorDir)
+{
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string folder = hicolorDir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        if (MakeFolders(folder) != 0) {
+            std::fprintf(stderr, "cannot make %s\n", folder.c_str());
+            ++g_failures;
+            continue;
+        }
+        SaveTo(folder + "/svassistant.png", size, size, [size](cairo_t* cr) {
+            const double margin = size / 16.0;
+            const double side = size - 2 * margin;
+            RoundRect(cr, margin, margin, side, side, side * 0.22);
+            cairo_pattern_t* g = cairo_pattern_create_linear(margin, margin, margin + side, margin + side);
+            cairo_pattern_add_color_stop_rgb(g, 0, kAccentLight.r, kAccentLight.g, kAccentLight.b);
+            cairo_pattern_add_color_stop_rgb(g, 1, kAccentDark.r, kAccentDark.g, kAccentDark.b);
+            cairo_set_source(cr, g);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+            Text(cr, "SV", side * 0.46, true, kWhite, size / 2.0, size / 2.0);
+        });
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: svskinpaint <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: svskinpaint <output folder> [<hicolor folder>]\n");
         return 2;
     }
     g_outDir = argv[1];
@@ -408,5 +449,7 @@ int main(int argc, char** argv)
     PaintBoxStrip("checkbox.png", false);
     PaintBoxStrip("radiobox.png", true);
     PaintScrollBars();
+    if (argc == 3)
+        PaintAppIcons(argv[2]);
     return g_failures == 0 ? 0 : 1;
 }

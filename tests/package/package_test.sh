@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build tree with CPack, unpacks it into a
+# temporary folder (never onto the machine) and checks it:
+#   - the file list: programs, skin, desktop entry, icons, documents, nothing else
+#   - the Depends field (libraries from dpkg-shlibdeps, 7z and the CJK font)
+#   - the desktop entry with desktop-file-validate
+#   - no lintian finding of kind error
+#   - the unpacked svtool runs
+#   - the unpacked svassistant starts (on the test display) with the installed
+#     skin: its window is mapped and carries the skin's logo as its icon
+# Usage: package_test.sh BUILD_DIR CPACK
+set -euo pipefail
+build=$1
+cpack=${2:-cpack}
+work=$(mktemp -d)
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack could not make the package"; }
+deb=$(ls "$work"/out/svassistant_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no svassistant_*.deb made"; }
+echo "package: $(basename "$deb")"
+
+# File list.
+dpkg-deb -x "$deb" "$work/root"
+root=$work/root
+expected=(
+  usr/bin/svassistant usr/bin/svtool usr/bin/svservice
+  usr/share/applications/svassistant.desktop
+  usr/share/doc/svassistant/copyright usr/share/doc/svassistant/changelog.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/svassistant.png")
+done
+for image in "$(dirname "$0")"/../../skin/*.png; do
+  expected+=("usr/share/svassistant/skin/$(basename "$image")")
+done
+for path in "${expected[@]}"; do
+  [ -f "$root/$path" ] || fail "missing in the package: $path"
+done
+unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+[ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
+for program in svassistant svtool svservice; do
+  [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not executable"
+done
+
+# Dependencies.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "depends: $depends"
+for needed in libc6 libcurl4 libcrypto++8 libjsoncpp25 libsdl2 libcairo2 libpango fonts-noto-cjk p7zip-full; do
+  grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = svassistant ] || fail "package name"
+
+# Desktop entry.
+desktop-file-validate "$root/usr/share/applications/svassistant.desktop" || fail "desktop-file-validate"
+grep -qx 'Name=SV模型管家' "$root/usr/share/applications/svassistant.desktop" || fail "desktop entry Name"
+grep -qx 'Exec=svassistant' "$root/usr/share/applications/svassistant.desktop" || fail "desktop entry Exec"
+
+# Lintian: errors fail, other findings are shown.
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+cat "$work/lintian.log"
+! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
+
+# The unpacked programs, with a home of their own.
+export XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state
+export XDG_RUNTIME_DIR=$work/home/run SVASSISTANT_REGISTRY=$work/home/registry SVASSISTANT_SERVICE=127.0.0.1:9
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$SVASSISTANT_REGISTRY"
+chmod 700 "$XDG_RUNTIME_DIR"
+"$root/usr/bin/svtool" --help >"$work/help.txt" 2>&1 || fail "unpacked svtool --help"
+grep -q "crash-read" "$work/help.txt" || fail "svtool --help lists no crash-read"
+
+if [ "${SVASSISTANT_TEST_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
+  echo "svassistant start-up not checked: no test display (SVASSISTANT_TEST_DISPLAY=1 and DISPLAY)"
+  exit 0
+fi
+"$root/usr/bin/svassistant" >"$work/svassistant.log" 2>&1 &
+app_pid=$!
+window=""
+for _ in $(seq 600); do
+  kill -0 "$app_pid" 2>/dev/null || { cat "$work/svassistant.log"; fail "svassistant ended during start-up"; }
+  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "svassistant showed no window within 60 s"
+# The window icon is the skin's logo: it is only there when the installed
+# program found <prefix>/share/svassistant/skin.
+icon_found=""
+for _ in $(seq 300); do
+  xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q "_NET_WM_ICON(CARDINAL) =" && { icon_found=1; break; }
+  sleep 0.1
+done
+[ -n "$icon_found" ] || fail "the window has no icon: the installed skin was not found"
+echo "svassistant: window $window with its icon"
