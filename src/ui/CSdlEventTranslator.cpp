@@ -156,7 +156,9 @@ void TranslateKey(const SDL_KeyboardEvent& e)
     const UINT vk = VirtualKey(e.keysym.sym);
     if (!target || vk == 0) return;
     const bool alt = (e.keysym.mod & KMOD_ALT) != 0;
-    const LPARAM lParam = 1 | (e.repeat ? (LPARAM(1) << 30) : 0);
+    LPARAM lParam = 1 | (e.repeat ? (LPARAM(1) << 30) : 0) | CWindowSystem::kKeyStateKnown;
+    if (e.keysym.mod & KMOD_SHIFT) lParam |= CWindowSystem::kKeyShift;
+    if (e.keysym.mod & KMOD_CTRL) lParam |= CWindowSystem::kKeyCtrl;
     if (e.type == SDL_KEYDOWN) {
         Post(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
         const wchar_t c = ControlChar(vk);

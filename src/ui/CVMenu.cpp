@@ -164,7 +164,9 @@ void CVMenu::OnAfterHide()
     if (CMLMainContainer* root = MenuRoot()) root->SetHot(nullptr);
 }
 
-bool CVMenu::OnHookKey(UINT, WPARAM, LPARAM) { return true; }
+// Keys come to the menu while it is open; one that is rolling up leaves them
+// to the window they were meant for.
+bool CVMenu::OnHookKey(UINT, WPARAM, LPARAM) { return !m_closing; }
 
 void CVMenu::OnDismiss() { Close(); }
 

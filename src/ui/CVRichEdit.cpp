@@ -6,6 +6,7 @@
 #include "ui/CVWndMgr.h"
 #include "ui/CWindowSystem.h"
 #include "diag/Log.h"
+#include "platform/EventLoop.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -47,7 +48,7 @@ CVRichEdit::CVRichEdit(int id, DWORD options, bool embedded) : CVWndBase(VT_RICH
 
 CVRichEdit::~CVRichEdit()
 {
-    if (m_caretShown && m_mgr) m_mgr->ShowCaret(false);
+    if (m_caretShown && m_mgr && GetHwnd() && platform::IsWindow(GetHwnd())) m_mgr->ShowCaret(false);
     delete m_menu;
 }
 
@@ -245,8 +246,12 @@ void CVRichEdit::UpdateCaret()
     }
     RECT caret = m_layout.CaretRect(m_model.Caret());
     OffsetRect(caret, m_textArea.left - m_scrollX, m_textArea.top - m_scrollY);
-    caret.top = std::max(caret.top, m_textArea.top);
-    caret.bottom = std::min(caret.bottom, m_textArea.bottom);
+    // Scrolled out of sight by the wheel: no caret until it comes back.
+    if (!IntersectRect(caret, caret, m_textArea)) {
+        if (m_caretShown) m_mgr->ShowCaret(false);
+        m_caretShown = false;
+        return;
+    }
     m_mgr->CreateCaret(1, std::max(1, caret.Height()));
     m_mgr->SetCaretPos(caret.left, caret.top);
     if (!m_caretShown) m_mgr->ShowCaret(true);
@@ -391,6 +396,19 @@ void CVRichEdit::OnLButtonDblClk()
     m_model.Select(start, end);
     m_tracking = false;
     Sync(false);
+}
+
+// A multi-line field taller than its area scrolls three lines per notch.
+bool CVRichEdit::OnMouseWheel(bool down, POINT)
+{
+    if (!IsMultiLine()) return false;
+    const int range = std::max(0, m_layout.Height() - m_textArea.Height());
+    const int scrolled = std::clamp(m_scrollY + (down ? 3 : -3) * std::max(1, m_lineHeight), 0, range);
+    if (scrolled == m_scrollY) return false;
+    m_scrollY = scrolled;
+    UpdateCaret();
+    Invalidate();
+    return true;
 }
 
 HCURSOR CVRichEdit::GetCursor() { return IsReadOnly() ? IDC_ARROW : IDC_IBEAM; }

@@ -294,9 +294,11 @@ LRESULT CVirSkinWnd::OnHScroll(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CVirSkinWnd::OnKeyDown(WPARAM wParam, LPARAM)
+LRESULT CVirSkinWnd::OnKeyDown(WPARAM wParam, LPARAM lParam)
 {
+    m_keyState = lParam;
     m_mgr.OnKeyDown(UINT(wParam));
+    m_keyState = 0;
     return 0;
 }
 
@@ -349,6 +351,18 @@ LRESULT CVirSkinWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CVirSkinWnd::SendToHost(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return m_hwnd ? platform::SendMessage(m_hwnd, msg, wParam, lParam) : 0;
+}
+
+bool CVirSkinWnd::IsShiftDown() const
+{
+    if (m_keyState & CWindowSystem::kKeyStateKnown) return (m_keyState & CWindowSystem::kKeyShift) != 0;
+    return CWindowSystem::IsShiftDown();
+}
+
+bool CVirSkinWnd::IsCtrlDown() const
+{
+    if (m_keyState & CWindowSystem::kKeyStateKnown) return (m_keyState & CWindowSystem::kKeyCtrl) != 0;
+    return CWindowSystem::IsCtrlDown();
 }
 
 void CVirSkinWnd::SetCapture() { CWindowSystem::SetCapture(m_hwnd); }

@@ -46,7 +46,17 @@ public:
 };
 
 // Another program window, to press in and type into.
-class OtherWindow : public CVirSkinWnd {};
+class KeyRecorder : public CVContainer {
+public:
+    void OnKeyDown(UINT virtualKey) override { keys.push_back(virtualKey); }
+    std::vector<UINT> keys;
+};
+
+class OtherWindow : public CVirSkinWnd {
+public:
+    CVContainer* CreateRoot() override { return new KeyRecorder(); }
+    const std::vector<UINT>& Keys() { return static_cast<KeyRecorder*>(Root())->keys; }
+};
 
 class PopupMenuTest : public ::testing::Test {
 protected:
@@ -138,6 +148,12 @@ TEST_F(PopupMenuTest, KeysOfTheProgramsOtherWindowsComeToTheMenu)
     EXPECT_EQ(0x304u, Hot()->ItemId());
     key.wParam = VK_ESCAPE;
     CWindowSystem::DeliverInput(key);
+    ASSERT_TRUE(PumpUntil([&] { return m_menu.IsClosing(); }));
+    // Rolling up, the menu leaves the keys to their window.
+    key.wParam = VK_DOWN;
+    CWindowSystem::DeliverInput(key);
+    EXPECT_TRUE(PumpUntil([&] { return !m_other.Keys().empty(); }));
+    EXPECT_EQ((std::vector<UINT>{VK_DOWN}), m_other.Keys());
     EXPECT_TRUE(WaitClosed());
     EXPECT_TRUE(m_owner.chosen.empty());
 }

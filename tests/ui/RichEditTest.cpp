@@ -11,6 +11,7 @@
 #include "ui/CVMenu.h"
 #include "ui/CVMenuItem.h"
 #include "ui/CVRichEdit.h"
+#include "ui/CVWndMgr.h"
 #include "ui/CVirSkinWnd.h"
 #include "ui/CWindowSystem.h"
 #include "platform/EventLoop.h"
@@ -368,6 +369,46 @@ TEST_F(RichEditTest, ContextMenuItemsAreGreyedByState)
     EXPECT_EQ(L"", edit->GetText());
     edit->SendNotify(WM_COMMAND, WM_UNDO, 0);
     EXPECT_EQ(L"abc", edit->GetText());
+}
+
+TEST_F(RichEditTest, ClicksPlaceTheCaretDragsSelectAndADoubleClickSelectsAWord)
+{
+    CVRichEdit* edit = MakeField();
+    edit->SetText(L"one two three");
+    const RECT area = edit->TextArea();
+    auto at = [&](size_t pos) {
+        const RECT caret = edit->Layout().CaretRect(pos);
+        return POINT{area.left + caret.left, area.top + (caret.top + caret.bottom) / 2};
+    };
+    CVWndMgr& mgr = m_window.Mgr();
+    mgr.OnLButtonDown(at(4));
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_EQ(4u, edit->Model().Caret());
+    EXPECT_FALSE(edit->Model().HasSelection());
+    mgr.OnMouseMove(at(8));
+    mgr.OnLButtonUp(at(8));
+    EXPECT_EQ(L"two ", edit->Model().SelectedText());
+    mgr.OnMouseMove(at(10));   // no button: no selection change
+    EXPECT_EQ(L"two ", edit->Model().SelectedText());
+    mgr.OnLButtonDblClk(at(10));
+    EXPECT_EQ(L"three", edit->Model().SelectedText());
+    EXPECT_EQ(IDC_IBEAM, edit->GetCursor());
+}
+
+TEST_F(RichEditTest, TheWheelScrollsATallMultiLineField)
+{
+    CVRichEdit* edit = MakeField(ES_MULTILINE);
+    std::wstring text;
+    for (int i = 0; i < 30; ++i) text += L"line " + std::to_wstring(i) + L"\n";
+    edit->SetText(text);
+    EXPECT_GT(edit->ScrollOffset().y, 0);   // the caret at the end is in view
+    const POINT inside{edit->Rect().left + 5, edit->Rect().top + 5};
+    while (edit->OnMouseWheel(false, inside)) {}   // up to the top
+    EXPECT_EQ(0, edit->ScrollOffset().y);
+    EXPECT_TRUE(edit->OnMouseWheel(true, inside));
+    while (edit->OnMouseWheel(true, inside)) {}
+    EXPECT_EQ(edit->Layout().Height() - edit->TextArea().Height(), edit->ScrollOffset().y);
+    EXPECT_FALSE(MakeField(0, false, 6)->OnMouseWheel(true, inside));
 }
 
 TEST_F(RichEditTest, LongSingleLineScrollsSidewaysToKeepTheCaretInside)

@@ -74,6 +74,7 @@ public:
     // Replaces the text (not undoable); grey while it is the cue of an
     // unfocused field or the field is disabled.
     void SetText(const std::wstring& text);
+    void SetText(const std::wstring& text, bool) { SetText(text); }
     const std::wstring& GetText() const { return m_text; }
     // The page's text colour (0x00BBGGRR).
     void SetTextColor(COLORREF colour);
@@ -130,6 +131,7 @@ public:
     void OnMouseMove() override;
     void OnLButtonDblClk() override;
     bool OnRButtonUp() override;
+    bool OnMouseWheel(bool down, POINT point) override;
     void OnKeyDown(UINT virtualKey) override;
     void OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Draw(HDC dc, const RECT* clip) override;

@@ -55,9 +55,10 @@ public:
     void ShowCaret(bool show) override;
     void SetCaretPos(int x, int y) override;
     void CreateCaret(int width, int height) override;
-    bool IsCtrlDown() const override { return miniwnd::CWindowSystem::IsCtrlDown(); }
+    bool IsCtrlDown() const override;
     void SetTextInputRect(const RECT& rect) override { miniwnd::CWindowSystem::SetTextInputRect(m_hwnd, rect); }
-    bool IsShiftDown() const override { return miniwnd::CWindowSystem::IsShiftDown(); }
+    // Inside a key handler: the modifiers the key message carries.
+    bool IsShiftDown() const override;
 
     CVWndMgr& Mgr() { return m_mgr; }
     CVContainer* Root() const { return m_mgr.Root(); }
@@ -111,6 +112,7 @@ protected:
     POINT m_caretPos{};
     SIZE m_caretSize{1, 16};
     bool m_caretBlinkOn = false;
+    LPARAM m_keyState = 0;   // lParam of the key message being handled
     std::unique_ptr<ITipsWindow> m_tips;
 
     _cairo_surface* m_surface = nullptr;

@@ -100,6 +100,12 @@ public:
     static void SetCursor(HCURSOR cursor);
     static bool IsShiftDown();
     static bool IsCtrlDown();
+    // Key messages carry the modifiers as they were when the key went down
+    // (reserved lParam bits), since the live state may have moved on by the
+    // time a busy loop handles the message.
+    static constexpr LPARAM kKeyStateKnown = LPARAM(1) << 25;
+    static constexpr LPARAM kKeyShift = LPARAM(1) << 26;
+    static constexpr LPARAM kKeyCtrl = LPARAM(1) << 27;
     static POINT ScreenToClient(HWND hwnd, POINT screen);
 
     // The clipboard as UTF-8 text (SDL's); without a display a clipboard of
