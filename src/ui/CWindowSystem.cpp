@@ -3,11 +3,13 @@
 #include "CSdlLoopWaiter.h"
 #include "CWindowState.h"
 #include "ui/TextUtf.h"
+#include "diag/Log.h"
 #include "platform/EventLoop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <cairo.h>
@@ -47,6 +49,23 @@ bool MapX11(const WindowState& state, bool show)
         XUnmapWindow(info.info.x11.display, info.info.x11.window);
     XFlush(info.info.x11.display);
     return true;
+}
+
+XErrorHandler g_previousXErrorHandler = nullptr;
+
+// SDL wakes a waiting loop by sending an X event to one of its windows from
+// the posting thread; when the loop destroys that window at the same moment
+// (a dialog closing while another thread posts), the server answers BadWindow
+// and Xlib's default handler would end the program. That error is logged and
+// ignored; every other one goes to the handler that was there before.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        core_log::write_log("CWindowSystem", 0, "CWindowSystem ignores BadWindow of an event sent to window 0x%lx",
+                            static_cast<unsigned long>(error->resourceid));
+        return 0;
+    }
+    return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
 }
 
 } // namespace
@@ -155,6 +174,7 @@ bool CWindowSystem::InitDisplay()
         return false;
     }
     g_display = true;
+    if (name == "x11" && !g_previousXErrorHandler) g_previousXErrorHandler = XSetErrorHandler(OnXError);
     SDL_StartTextInput();
     platform::SetLoopWaiter(std::make_unique<CSdlLoopWaiter>());
     return true;
