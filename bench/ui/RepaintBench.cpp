@@ -23,8 +23,8 @@ std::unique_ptr<svgallery::CGalleryWindow> OpenGallery(int dpi)
     CAppSkin::Setup(SV_SOURCE_DIR L"/skin");
     svgallery::CGalleryWindow::AddSkinStyle();
     auto window = std::make_unique<svgallery::CGalleryWindow>();
-    window->Create(0, L"SvGallery", L"SV模型管家 · 控件一览", svgallery::CGalleryWindow::kStyle, 0, 0, ScaleX(780),
-                   ScaleY(680), nullptr);
+    window->Create(0, L"SvGallery", L"SV模型管家 · 控件一览", svgallery::CGalleryWindow::kStyle, 0, 0, ScaleX(svgallery::CGalleryWindow::kWidth),
+                   ScaleY(svgallery::CGalleryWindow::kHeight), nullptr);
     window->RenderAll();   // images decoded, fonts created
     return window;
 }

@@ -116,7 +116,7 @@ TEST_F(GalleryE2ETest, InspectionReturnsTheTreeAndTheControlUnderTheCursor)
     EXPECT_EQ(100, tree.type);
     EXPECT_EQ(0, tree.left);
     EXPECT_EQ(780, tree.right);
-    EXPECT_EQ(680, tree.bottom);
+    EXPECT_EQ(880, tree.bottom);
     const Control* close = tree.Find(kCloseId);
     ASSERT_NE(nullptr, close);
     EXPECT_EQ(3, close->type);
@@ -240,9 +240,9 @@ TEST(GalleryScreenshotTest, GeometryScalesByOneAndAHalfFrom96To144Dpi)
     ASSERT_NE(nullptr, small.surface);
     ASSERT_NE(nullptr, large.surface);
     EXPECT_EQ(780, small.width);
-    EXPECT_EQ(680, small.height);
+    EXPECT_EQ(880, small.height);
     EXPECT_EQ(1170, large.width);
-    EXPECT_EQ(1020, large.height);
+    EXPECT_EQ(1320, large.height);
     // The accent swatch: (24, 550)-(244, 594) at 96 DPI, every edge 1.5 times further at 144.
     struct Probe {
         int x, y;

@@ -1,5 +1,7 @@
 #include "CGalleryWindow.h"
 
+#include "CGalleryControls.h"
+
 #include "CGalleryList.h"
 
 #include "ui/CScreenDpi.h"
@@ -93,7 +95,8 @@ void CGalleryContainer::OnCreate()
     AddTexts(470);
     AddListSection(540, 360);
     AddEdits();
-    m_status = AddText(this, L"static_gray", L"点击一个按钮", 24, 640, 9000);
+    AddControlsBand(640);
+    m_status = AddText(this, L"static_gray", L"点击一个按钮", 24, 850, 9000);
 }
 
 void CGalleryContainer::AddIcons(int y)
@@ -137,6 +140,12 @@ void CGalleryContainer::AddButtons(int y)
     disabled->SetImage(L"sys_close.png", 3);
     disabled->Create(this, ScaleX(x), ScaleY(y + 36), disabled->Image()->CellWidth(), disabled->Image()->CellHeight());
     disabled->Enable(false, false);
+}
+
+void CGalleryContainer::AddControlsBand(int y)
+{
+    auto* band = new CGalleryControls();
+    band->Create(this, 0, ScaleY(y), m_rect.Width(), ScaleY(CGalleryControls::kHeight));
 }
 
 void CGalleryContainer::AddListSection(int x, int y)

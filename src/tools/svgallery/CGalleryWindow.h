@@ -27,6 +27,7 @@ private:
     void AddButtons(int y);
     void AddListSection(int x, int y);
     void AddEdits();
+    void AddControlsBand(int y);
     miniskin::CVStatic* m_status = nullptr;
 };
 
@@ -38,6 +39,9 @@ public:
     explicit CGalleryWindow(FirstFrameHook onFirstFrame = nullptr);
     miniskin::CVContainer* CreateRoot() override;
 
+    // The window's size at 96 DPI.
+    static constexpr int kWidth = 780;
+    static constexpr int kHeight = 880;
     static constexpr miniskin::DWORD kStyle = miniskin::WS_POPUP | miniskin::WS_SYSMENU | miniskin::WS_THICKFRAME |
                                               miniskin::WS_MINIMIZEBOX | miniskin::WS_MAXIMIZEBOX;
     // Registers the window style "gallery" with the skin manager.

@@ -134,7 +134,8 @@ int main(int argc, char** argv)
     const int x = options.hasPos ? options.x : miniwnd::CW_USEDEFAULT;
     const int y = options.hasPos ? options.y : miniwnd::CW_USEDEFAULT;
     if (!window->Create(0, L"SvGallery", L"SV模型管家 · 控件一览", svgallery::CGalleryWindow::kStyle, x, y,
-                        miniskin::ScaleX(780), miniskin::ScaleY(680), nullptr)) {
+                        miniskin::ScaleX(svgallery::CGalleryWindow::kWidth),
+                        miniskin::ScaleY(svgallery::CGalleryWindow::kHeight), nullptr)) {
         std::fprintf(stderr, "svgallery: cannot create the window\n");
         return 1;
     }
