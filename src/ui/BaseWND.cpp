@@ -65,7 +65,7 @@ LRESULT BaseWND::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT BaseWND::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
+LRESULT BaseWND::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case platform::WM_CLOSE:
@@ -85,7 +85,7 @@ LRESULT BaseWND::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
     case WM_NCLBUTTONDOWN:
         // A press on the frame activates the window, as any press does.
         if (!(CWindowSystem::GetExStyle(m_hwnd) & WS_EX_NOACTIVATE)) CWindowSystem::SetFocus(m_hwnd);
-        CWindowSystem::BeginNcDrag(m_hwnd, int(wParam));
+        CWindowSystem::BeginNcDrag(m_hwnd, int(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;

@@ -433,7 +433,7 @@ HWND CWindowSystem::GetFocus() { return CWindowState::Focus(); }
 
 // SDL's global mouse state is only refreshed by some X servers' input events;
 // asking the X server itself is always current.
-static bool QueryX11Pointer(POINT& out)
+static bool QueryX11Pointer(POINT& out, unsigned int* buttonMask = nullptr)
 {
     for (auto& [hwnd, state] : CWindowState::Windows()) {
         if (!state.sdl) continue;
@@ -446,6 +446,7 @@ static bool QueryX11Pointer(POINT& out)
         unsigned int mask = 0;
         if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask)) return false;
         out = POINT{rootX, rootY};
+        if (buttonMask) *buttonMask = mask;
         return true;
     }
     return false;
@@ -459,6 +460,15 @@ POINT CWindowSystem::GetCursorPos()
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};
+}
+
+bool CWindowSystem::IsLeftButtonDown()
+{
+    if (!g_display) return true;  // headless drags end by their own release message
+    POINT p;
+    unsigned int mask = 0;
+    if (QueryX11Pointer(p, &mask)) return (mask & Button1Mask) != 0;
+    return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
 }
 
 void CWindowSystem::SetCursorPosOffscreen(POINT screen) { g_offscreenCursor = screen; }
@@ -560,7 +570,7 @@ void CWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const RECT& dir
     SDL_FreeSurface(source);
 }
 
-void CWindowSystem::BeginNcDrag(HWND hwnd, int hitCode)
+void CWindowSystem::BeginNcDrag(HWND hwnd, int hitCode, POINT pressPoint)
 {
     WindowState* state = CWindowState::Find(hwnd);
     if (!state || hitCode < HTCAPTION || hitCode > HTBOTTOMRIGHT || (hitCode > HTCAPTION && hitCode < HTLEFT)) return;
@@ -568,9 +578,16 @@ void CWindowSystem::BeginNcDrag(HWND hwnd, int hitCode)
     NcDrag& drag = CWindowState::Drag();
     drag.hwnd = hwnd;
     drag.hitCode = hitCode;
-    drag.startMouse = GetCursorPos();
+    drag.startMouse = pressPoint;
     drag.startRect = state->rect;
     if (g_display) SDL_CaptureMouse(SDL_TRUE);
+    // The press may be handled late (a busy loop): motion seen before the drag
+    // began was not followed, and the button may be up already, its release
+    // gone by as a plain message. Catch up with the pointer now, and end a drag
+    // whose button is no longer held.
+    if (!g_display) return;
+    CWindowState::FollowDrag(GetCursorPos());
+    if (!IsLeftButtonDown()) CWindowState::EndDrag();
 }
 
 bool CWindowSystem::NcDragActive() { return CWindowState::Drag().hwnd != nullptr; }

@@ -94,6 +94,8 @@ public:
     static void SetFocus(HWND hwnd);
     static HWND GetFocus();
     static POINT GetCursorPos();
+    // The left button as the display sees it now (true without a display).
+    static bool IsLeftButtonDown();
     // Off-screen only: where the cursor is (tests).
     static void SetCursorPosOffscreen(POINT screen);
     static HWND WindowFromPoint(POINT screen);
@@ -128,8 +130,10 @@ public:
     // Puts the dirty part of a painted client surface on screen.
     static void Present(HWND hwnd, _cairo_surface* surface, const RECT& dirty);
     // Moves (HTCAPTION) or resizes (HTLEFT..HTBOTTOMRIGHT) the window with the
-    // mouse until the left button is released.
-    static void BeginNcDrag(HWND hwnd, int hitCode);
+    // mouse until the left button is released. pressPoint is where the press
+    // happened (screen): the pointer may have moved on by the time the press is
+    // handled, and that motion belongs to the drag.
+    static void BeginNcDrag(HWND hwnd, int hitCode, POINT pressPoint);
     static bool NcDragActive();
     // Follows the mouse at screenPoint (the SDL translation calls it on every
     // motion while a drag runs) and ends the drag.
