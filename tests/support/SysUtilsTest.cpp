@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -586,18 +588,23 @@ protected:
 
 TEST_F(SysUtilsProcesses, KillProcessByNameEndsOnlyTheFirstMatch)
 {
-    pid_t first = StartNamed("SvKillTarget");
-    pid_t second = StartNamed("SvKillTarget");
-    ASSERT_TRUE(WaitFor([] { return !platform::FindProcessesByName("SvKillTarget").empty(); }, kWaitLimit));
-    ASSERT_TRUE(WaitFor([] { return platform::FindProcessesByName("SvKillTarget").size() == 2; }, kWaitLimit));
+    // A name of this run's own: another run of the suite on the machine must not
+    // see (or kill) our targets, nor we theirs.
+    const std::string name = "SvKill" + std::to_string(::getpid() % 1000000);
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    pid_t first = StartNamed(name);
+    pid_t second = StartNamed(name);
+    ASSERT_TRUE(WaitFor([&] { return platform::FindProcessesByName(name).size() == 2; }, kWaitLimit));
 
-    EXPECT_TRUE(KillProcessByName(L"svkilltarget")) << "names compare without regard to case";
+    EXPECT_TRUE(KillProcessByName(util::MultiByteToWide(lower, util::CP_UTF8).c_str()))
+        << "names compare without regard to case";
     // Exactly one of the two has gone.
     ASSERT_TRUE(WaitFor([&] { return !StillRunning(first) || !StillRunning(second); }, kWaitLimit));
     const bool firstGone = !StillRunning(first);
     EXPECT_TRUE(firstGone != !StillRunning(second));
 
-    EXPECT_TRUE(KillProcessByName(L"SvKillTarget"));
+    EXPECT_TRUE(KillProcessByName(util::MultiByteToWide(name, util::CP_UTF8).c_str()));
     EXPECT_FALSE(KillProcessByName(L"SvNoSuchProcess"));
     EXPECT_FALSE(KillProcessByName(L""));
     EXPECT_FALSE(KillProcessByName(nullptr));
