@@ -205,7 +205,7 @@ void CSeravonMainContainer::RunStartupQuery()
     }
     // Without the catalogue the window would show its frame and nothing else.
     if (platform::IsWindow(GetHwnd()))
-        wizard::ShowNotice(GetHwnd(), L"获取模型列表失败，请检查网络连接后重新打开程序。");
+        wizard::ShowNotice(GetHwnd(), L"获取模型列表失败，请检查网络。");
 }
 
 bool CSeravonMainContainer::Installing() const
@@ -245,7 +245,7 @@ void CSeravonMainContainer::OnInstallRecord(const service::ServiceResult& result
 {
     if (!result.ok) {
         SVLOG("InstallNow no install record: %s", result.reason.c_str());
-        wizard::ShowNotice(GetHwnd(), L"获取安装信息失败，请检查网络连接后重试。");
+        wizard::ShowNotice(GetHwnd(), L"获取安装信息失败，请稍后重试。");
         return;
     }
     m_record = result.data;
@@ -285,7 +285,7 @@ void CSeravonMainContainer::RunInstalled()
     if (folder.empty() || !util::IsFileExist(ollama.c_str())) {
         // The runtime start would end silently with the window hidden for good.
         SVLOGW(L"RunInstalled no runtime at %s", ollama.c_str());
-        wizard::ShowNotice(GetHwnd(), L"未找到已安装的Ollama，请重新安装。");
+        wizard::ShowNotice(GetHwnd(), L"未找到Ollama，请重新安装。");
         return;
     }
     miniwnd::CWindowSystem::ShowWindow(GetHwnd(), miniwnd::SW_HIDE);
@@ -301,7 +301,7 @@ void CSeravonMainContainer::OnTimer(UINT_PTR timerId, DWORD time)
         StopTimer(m_runtimeWatch);
         m_runtimeWatch = 0;
         SVLOG("RunInstalled the runtime did not report back");
-        ShowAgain(L"启动Ollama失败，请重新安装后再试。");
+        ShowAgain(L"启动Ollama失败，请重新安装。");
         return;
     }
     CVirSkinMainContainer::OnTimer(timerId, time);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
@@ -375,6 +376,66 @@ TEST_F(WizardE2ETest, ClosingDuringInstallAsksFirst)
     ASSERT_TRUE(run.Click("退出"));
     EXPECT_EQ(run.WaitForExit(kLimitMs), 0);
     EXPECT_TRUE(SevenZipFor(m_home.Path()).empty()) << "an archive tool outlived the program";
+}
+
+// A configuration query that fails is told to the user instead of leaving
+// the bare frame: a kind-1 box with the reason, and the window stays.
+TEST_F(WizardE2ETest, FailedConfigurationQueryIsTold)
+{
+    m_service.Stop();
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("获取模型列表失败，请检查网络。", kLimitMs));
+    ASSERT_TRUE(run.Click("确认"));
+    ASSERT_TRUE(run.WaitForId(0xF060, kLimitMs));
+    EXPECT_FALSE(run.FindText("获取模型列表失败，请检查网络。"));
+    EXPECT_FALSE(run.FindText("一键安装"));
+    EXPECT_TRUE(run.Running());
+}
+
+// A row whose install record the service cannot give says so; the list stays.
+TEST_F(WizardE2ETest, MissingInstallRecordIsTold)
+{
+    fs::remove(m_data.Path() + "/models/" + WizardPackages::kValue + ".json");
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs));
+    ASSERT_TRUE(run.Click("一键安装"));
+    ASSERT_TRUE(run.WaitForText("获取安装信息失败，请稍后重试。", kLimitMs));
+    ASSERT_TRUE(run.Click("确认"));
+    ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs)) << "the list did not stay";
+    EXPECT_FALSE(run.FindText("立即安装"));
+}
+
+// "立即打开" on an installation whose runtime has gone says so and keeps the
+// window, instead of hiding it for good.
+TEST_F(WizardE2ETest, OpeningWithoutRuntimeIsTold)
+{
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    InstallThroughWindow(run);
+    fs::remove(InstallFolder() + "ollama/ollama");
+    ASSERT_TRUE(run.Click("立即打开"));
+    ASSERT_TRUE(run.WaitForText("未找到Ollama，请重新安装。", kLimitMs));
+    ASSERT_TRUE(run.Click("确认"));
+    ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs)) << "the window did not stay";
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(ChatClientsStarted().empty());
+}
+
+// The window is 780 x 680 at 96 DPI and scales with the display's DPI.
+TEST_F(WizardE2ETest, WindowScalesWithDpi)
+{
+    for (const auto& [dpi, width, height] : {std::tuple{96, 780, 680}, std::tuple{144, 1170, 1020}}) {
+        m_env["SVASSISTANT_DPI"] = std::to_string(dpi);
+        WizardRun run(m_env);
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs));
+        auto tree = run.MainTree();
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->right - tree->left, width) << dpi << " DPI";
+        EXPECT_EQ(tree->bottom - tree->top, height) << dpi << " DPI";
+    }
 }
 
 // A second start while the wizard runs ends at once, without a window, and
