@@ -418,7 +418,7 @@ TEST_F(WizardE2ETest, OpeningWithoutRuntimeIsTold)
     ASSERT_TRUE(run.Click("立即打开"));
     ASSERT_TRUE(run.WaitForText("未找到Ollama，请重新安装。", kLimitMs));
     ASSERT_TRUE(run.Click("确认"));
-    ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs)) << "the window did not stay";
+    ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs)) << "the window did not stay\n" << LogTail();
     EXPECT_TRUE(run.Running());
     EXPECT_TRUE(ChatClientsStarted().empty());
 }
