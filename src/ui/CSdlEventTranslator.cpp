@@ -71,6 +71,13 @@ WindowState* ByWindowId(uint32_t id)
 
 POINT GlobalMouse() { return CWindowSystem::GetCursorPos(); }
 
+// Shift and Ctrl as they are when the button goes down (Shift+click extends a selection).
+WPARAM ModifierKeys()
+{
+    const SDL_Keymod mod = SDL_GetModState();
+    return ((mod & KMOD_SHIFT) ? MK_SHIFT : 0) | ((mod & KMOD_CTRL) ? MK_CONTROL : 0);
+}
+
 // Mouse messages go to the capturing window while there is one.
 void PostMouse(WindowState* over, UINT msg, WPARAM keys, int x, int y)
 {
@@ -215,7 +222,8 @@ void CSdlEventTranslator::Translate(const SDL_Event& event)
         WindowState* state = ByWindowId(event.button.windowID);
         if (event.button.button == SDL_BUTTON_LEFT) {
             const bool doubleClick = event.button.clicks >= 2 && event.button.clicks % 2 == 0;
-            PostMouse(state, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, event.button.x, event.button.y);
+            PostMouse(state, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON | ModifierKeys(), event.button.x,
+                      event.button.y);
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             PostMouse(state, WM_RBUTTONDOWN, MK_RBUTTON, event.button.x, event.button.y);
         }

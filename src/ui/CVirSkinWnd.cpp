@@ -212,7 +212,10 @@ LRESULT CVirSkinWnd::OnNcHitTest(WPARAM, LPARAM lParam)
 LRESULT CVirSkinWnd::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 {
     m_afterDblClk = false;
+    m_keyState = CWindowSystem::kKeyStateKnown | ((wParam & MK_SHIFT) ? CWindowSystem::kKeyShift : 0) |
+                 ((wParam & MK_CONTROL) ? CWindowSystem::kKeyCtrl : 0);
     m_mgr.OnLButtonDown(PointOf(lParam));
+    m_keyState = 0;
     if (m_hwnd && platform::SendMessage(m_hwnd, WM_MOUSEACTIVATE, 0, 0) == MA_ACTIVATE) CWindowSystem::SetFocus(m_hwnd);
     m_mgr.OnMouseMessage(WM_LBUTTONDOWN, wParam, lParam);
     return 0;

@@ -392,6 +392,13 @@ TEST_F(RichEditTest, ClicksPlaceTheCaretDragsSelectAndADoubleClickSelectsAWord)
     EXPECT_EQ(L"two ", edit->Model().SelectedText());
     mgr.OnLButtonDblClk(at(10));
     EXPECT_EQ(L"three", edit->Model().SelectedText());
+    // Shift+click extends from the caret, with Shift as the button message carries it.
+    mgr.OnLButtonDown(at(1));
+    mgr.OnLButtonUp(at(1));
+    const POINT end = at(7);
+    platform::SendMessage(m_window.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(end.x, end.y));
+    platform::SendMessage(m_window.GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+    EXPECT_EQ(L"ne two", edit->Model().SelectedText());
     EXPECT_EQ(IDC_IBEAM, edit->GetCursor());
 }
 

@@ -112,7 +112,7 @@ protected:
     POINT m_caretPos{};
     SIZE m_caretSize{1, 16};
     bool m_caretBlinkOn = false;
-    LPARAM m_keyState = 0;   // lParam of the key message being handled
+    LPARAM m_keyState = 0;   // modifiers of the key or button message being handled
     std::unique_ptr<ITipsWindow> m_tips;
 
     _cairo_surface* m_surface = nullptr;

@@ -146,6 +146,8 @@ constexpr WPARAM SIZE_MAXIMIZED = 2;
 constexpr int WHEEL_DELTA = 120;
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
 
 constexpr LRESULT MA_ACTIVATE = 1;
 constexpr LRESULT MA_NOACTIVATE = 3;
