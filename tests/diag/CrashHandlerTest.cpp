@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <regex>
 #include <set>
 
@@ -274,6 +275,50 @@ TEST(CrashHandlerLog, HandlerLinesReachTheLogFile)
             EXPECT_EQ(sandbox.WaitForRecords(1).size(), 1u);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// svtool installs the handler first thing: a fatal signal sent to a running
+// svtool (the log viewer, which waits until stopped) leaves its dump and
+// starts the reporter beside it, and svtool ends by that signal.
+TEST(CrashHandlerPrograms, SvtoolInstallsTheHandler)
+{
+    CrashSandbox sandbox;
+    const std::string socket = sandbox.Root() + "/run/LogView_lvhmgr";
+    pid_t viewer = fork();
+    if (viewer == 0) {
+        setenv("XDG_RUNTIME_DIR", (sandbox.Root() + "/run").c_str(), 1);
+        setenv("XDG_DATA_HOME", sandbox.DataDir().c_str(), 1);
+        setenv("BUGREPORT_RECORD_DIR", sandbox.RecordDir().c_str(), 1);
+        setenv("SVASSISTANT_REGISTRY", sandbox.RegistryDir().c_str(), 1);
+        const rlimit noCore {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        const std::string svtool = crashtest::BinDir() + "/svtool";
+        execl(svtool.c_str(), svtool.c_str(), "log-view", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The socket is bound well after main's first line.
+    ASSERT_TRUE(svtest::WaitFor([&] { return crashtest::fs::exists(socket); }, std::chrono::seconds(60)));
+    kill(viewer, SIGBUS);
+    int status = 0;
+    while (waitpid(viewer, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+
+    const std::vector<std::string> names = sandbox.DumpNames();
+    ASSERT_EQ(names.size(), 1u);
+    const CrashCase crash {"kill", SIGBUS, -1073741819, false};
+    const std::vector<std::string> expectedArgs =
+        CheckDump(sandbox, names[0], "svtool", VersionDigits(crashtest::BinDir() + "/svtool"), viewer, crash,
+                  crashtest::BinDir() + "/BugReport");
+    const std::vector<ReporterRecord> records = sandbox.WaitForRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].args, expectedArgs);
 }
 
 } // namespace

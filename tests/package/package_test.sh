@@ -7,7 +7,8 @@
 #   - no lintian finding of kind error
 #   - the unpacked svtool runs
 #   - the unpacked svassistant starts (on the test display) with the installed
-#     skin: its window is mapped and carries the skin's logo as its icon
+#     skin: its window is mapped and carries the skin's logo as its icon; a
+#     fatal signal then leaves its crash dump
 # Usage: package_test.sh BUILD_DIR CPACK
 set -euo pipefail
 build=$1
@@ -80,6 +81,7 @@ if [ "${SVASSISTANT_TEST_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
   echo "svassistant start-up not checked: no test display (SVASSISTANT_TEST_DISPLAY=1 and DISPLAY)"
   exit 0
 fi
+ulimit -c 0
 "$root/usr/bin/svassistant" >"$work/svassistant.log" 2>&1 &
 app_pid=$!
 window=""
@@ -99,3 +101,14 @@ for _ in $(seq 300); do
 done
 [ -n "$icon_found" ] || fail "the window has no icon: the installed skin was not found"
 echo "svassistant: window $window with its icon"
+
+# The installed svassistant has its crash handler: a fatal signal leaves a dump
+# and the process ends by that signal.
+kill -SEGV "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq $((128 + 11)) ] || fail "svassistant ended with status $status after SIGSEGV, not by the signal"
+ls "$XDG_DATA_HOME"/SvAssistant/Bugreport/svassistant-*-"$(dpkg-deb -f "$deb" Version | tr -d .)"-*.dmp >/dev/null 2>&1 ||
+  fail "no svassistant dump in $XDG_DATA_HOME/SvAssistant/Bugreport"
+echo "svassistant: SIGSEGV left $(basename "$(ls "$XDG_DATA_HOME"/SvAssistant/Bugreport/*.dmp)")"
