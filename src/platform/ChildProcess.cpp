@@ -275,9 +275,14 @@ bool ChildProcess::Start(const ChildOptions& options)
     m_pid = pid;
     m_outputFd = outputPipe[0];
     if (options.job) {
-        m_assignedToJob = options.job->Assign(pid);
-        if (!m_assignedToJob)
+        // Started from a worker, the job may have been closed meanwhile: a
+        // process of a closed job must not outlive it.
+        m_assignedToJob = Job::AssignIfAlive(options.job, pid);
+        if (!m_assignedToJob) {
             m_lastError = errno;
+            if (m_lastError == ESRCH)
+                kill(pid, SIGKILL);
+        }
     }
     return true;
 }

@@ -142,6 +142,18 @@ bool Job::Assign(pid_t pid)
     return true;
 }
 
+bool Job::AssignIfAlive(Job* job, pid_t pid)
+{
+    // ~Job leaves the registry under this lock before it frees anything.
+    JobRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    if (registry.jobs.count(job) == 0) {
+        errno = ESRCH;
+        return false;
+    }
+    return job->Assign(pid);
+}
+
 std::vector<pid_t> Job::RunningMembers()
 {
     std::lock_guard lock(m_mutex);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -184,6 +185,23 @@ TEST(Job, DestroyingTheJobEndsItsMembersAndEndedOnesAreDropped)
     }
     int exitCode = 0;
     ASSERT_TRUE(sleeper.Wait(exitCode));
+    EXPECT_EQ(exitCode, 128 + SIGKILL);
+}
+
+// A worker handed the job earlier may start its child after the owner has
+// destroyed the job: the child is then ended, and the gone job never touched.
+TEST(Job, ChildOfAJobClosedMeanwhileIsEnded)
+{
+    auto job = std::make_unique<Job>();
+    // Only the address is kept, as a worker keeps it; it is never followed.
+    volatile uintptr_t address = reinterpret_cast<uintptr_t>(job.get());
+    job.reset();
+    ChildProcess child;
+    ASSERT_GT(StartSleeper(child, reinterpret_cast<Job*>(address)), 0);
+    EXPECT_FALSE(child.AssignedToJob());
+    EXPECT_EQ(child.LastError(), ESRCH);
+    int exitCode = 0;
+    ASSERT_TRUE(child.Wait(exitCode));
     EXPECT_EQ(exitCode, 128 + SIGKILL);
 }
 

@@ -31,6 +31,11 @@ public:
 
     // Records pid as a member; false (errno set) when it cannot be opened.
     bool Assign(pid_t pid);
+    // Assign for a job that its owner may be destroying on another thread (a
+    // worker that was handed the job earlier): the job is looked up among the
+    // live ones and kept alive while the member is recorded. False with errno
+    // ESRCH when the job is gone; the pointer is then never followed.
+    static bool AssignIfAlive(Job* job, pid_t pid);
     // Members that have not ended yet.
     std::vector<pid_t> RunningMembers();
     // Kills every member still running (SIGKILL).
