@@ -235,8 +235,6 @@ void CSeravonMainContainer::InstallNow(const std::wstring& value)
                                                       m_recordPending = false;
                                                       OnInstallRecord(result);
                                                   });
-    if (!m_recordPending && !m_recordRequest)
-        return;
     if (!m_recordPending)
         OnInstallRecord(service::ServiceResult{false, "the request could not be sent", {}});
 }
