@@ -60,24 +60,12 @@ protected:
 
     bool FindWindow()
     {
-        std::istringstream ids(e2e::Run("xdotool search --onlyvisible --pid " + std::to_string(m_gallery.Pid()) + " 2>/dev/null"));
-        std::string id;
-        while (ids >> id) {
-            std::istringstream shell(e2e::Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-            std::string line;
-            int x = 0, y = 0, width = 0;
-            while (std::getline(shell, line)) {
-                if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
-                if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
-                if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
-            }
-            if (width > 500) {
-                m_windowId = id;
-                m_origin = {x, y};
-                return true;
-            }
-        }
-        return false;
+        XWindow window;
+        if (!FindVisibleWindow(m_gallery.Pid(), 500, window))
+            return false;
+        m_windowId = window.id;
+        m_origin = {window.x, window.y};
+        return true;
     }
 
     std::optional<Control> Field(int id)

@@ -50,25 +50,12 @@ struct Geometry {
 // The gallery's main window as the X server sees it.
 bool WindowGeometry(pid_t pid, Geometry& out, std::string* windowId = nullptr)
 {
-    std::istringstream ids(e2e::Run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
-    std::string id;
-    while (ids >> id) {
-        std::istringstream shell(e2e::Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-        std::string line;
-        Geometry g;
-        while (std::getline(shell, line)) {
-            if (line.rfind("X=", 0) == 0) g.x = std::atoi(line.c_str() + 2);
-            if (line.rfind("Y=", 0) == 0) g.y = std::atoi(line.c_str() + 2);
-            if (line.rfind("WIDTH=", 0) == 0) g.width = std::atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0) g.height = std::atoi(line.c_str() + 7);
-        }
-        if (g.width > 100) {
-            out = g;
-            if (windowId) *windowId = id;
-            return true;
-        }
-    }
-    return false;
+    e2e::XWindow window;
+    if (!e2e::FindVisibleWindow(pid, 100, window))
+        return false;
+    out = Geometry{window.x, window.y, window.width, window.height};
+    if (windowId) *windowId = window.id;
+    return true;
 }
 
 class GalleryE2ETest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -96,6 +97,29 @@ std::string Run(const std::string& command)
         ::pclose(pipe);
     }
     return out;
+}
+
+bool FindVisibleWindow(pid_t pid, int minWidth, XWindow& out)
+{
+    std::istringstream ids(Run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+    std::string id;
+    while (ids >> id) {
+        std::istringstream shell(Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        std::string line;
+        XWindow window;
+        window.id = id;
+        while (std::getline(shell, line)) {
+            if (line.rfind("X=", 0) == 0) window.x = std::atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) window.y = std::atoi(line.c_str() + 2);
+            if (line.rfind("WIDTH=", 0) == 0) window.width = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) window.height = std::atoi(line.c_str() + 7);
+        }
+        if (window.width > minWidth) {
+            out = window;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace e2e

@@ -28,4 +28,12 @@ private:
 // Runs a shell command and returns its standard output.
 std::string Run(const std::string& command);
 
+// A top-level X window as xdotool reports it.
+struct XWindow {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The first visible window of pid wider than minWidth (its main window).
+bool FindVisibleWindow(pid_t pid, int minWidth, XWindow& out);
+
 } // namespace e2e

@@ -41,25 +41,13 @@ protected:
     }
     bool FindWindow()
     {
-        std::istringstream ids(e2e::Run("xdotool search --onlyvisible --pid " + std::to_string(m_gallery.Pid()) + " 2>/dev/null"));
-        std::string id;
-        while (ids >> id) {
-            std::istringstream shell(e2e::Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-            std::string line;
-            int x = 0, y = 0, width = 0;
-            while (std::getline(shell, line)) {
-                if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
-                if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
-                if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
-            }
-            if (width > 100) {
-                m_x = x;
-                m_y = y;
-                m_windowId = id;
-                return true;
-            }
-        }
-        return false;
+        e2e::XWindow window;
+        if (!e2e::FindVisibleWindow(m_gallery.Pid(), 100, window))
+            return false;
+        m_x = window.x;
+        m_y = window.y;
+        m_windowId = window.id;
+        return true;
     }
     Control Tree()
     {
