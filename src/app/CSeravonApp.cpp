@@ -139,17 +139,8 @@ std::string CSeravonApp::ParseGameOption(const std::vector<std::string>& argumen
 // for the next run.
 void CSeravonApp::DrainReports()
 {
-    static uint64_t s_deadline;
-    s_deadline = platform::GetTickCount64() + kReportDrainMs;
     service::CReport::Instance().SetTickInterval(kReportDrainTickMs);
-    const auto poll = platform::SetTimer(nullptr, 0, 50, [](platform::HWND, platform::UINT, platform::UINT_PTR,
-                                                            platform::DWORD) {
-        const service::CReport& report = service::CReport::Instance();
-        if ((report.QueueSize() == 0 && report.Outstanding() == 0) || platform::GetTickCount64() > s_deadline)
-            platform::PostQuitMessage(0);
-    });
-    platform::RunMessageLoop();
-    platform::KillTimer(nullptr, poll);
+    service::SendQueuedReports(kReportDrainMs);
 }
 
 int CSeravonApp::ExitInstance()

@@ -416,6 +416,20 @@ void CReport::UnintReport()
     SVLOG("Report UnintReport OK");
 }
 
+void SendQueuedReports(uint64_t limitMs)
+{
+    static uint64_t s_deadline;
+    s_deadline = platform::GetTickCount64() + limitMs;
+    const auto poll = platform::SetTimer(nullptr, 0, 50, [](platform::HWND, platform::UINT, platform::UINT_PTR,
+                                                            platform::DWORD) {
+        const CReport& report = CReport::Instance();
+        if ((report.QueueSize() == 0 && report.Outstanding() == 0) || platform::GetTickCount64() > s_deadline)
+            platform::PostQuitMessage(0);
+    });
+    platform::RunMessageLoop();
+    platform::KillTimer(nullptr, poll);
+}
+
 bool InitReport(const std::string& url)
 {
     const std::string temp = platform::TempDir();

@@ -182,16 +182,7 @@ private:
 // Sends what the install queued (usage events) before the command ends.
 void DrainReports()
 {
-    static uint64_t s_deadline;
-    s_deadline = platform::GetTickCount64() + kReportDrainMs;
-    const auto poll = platform::SetTimer(nullptr, 0, 50, [](platform::HWND, platform::UINT, platform::UINT_PTR,
-                                                            platform::DWORD) {
-        const service::CReport& report = service::CReport::Instance();
-        if ((report.QueueSize() == 0 && report.Outstanding() == 0) || platform::GetTickCount64() > s_deadline)
-            platform::PostQuitMessage(0);
-    });
-    platform::RunMessageLoop();
-    platform::KillTimer(nullptr, poll);
+    service::SendQueuedReports(kReportDrainMs);
     service::UnintReport();
 }
 

@@ -19,6 +19,7 @@
 #include "support/jsondata/Data.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -115,6 +116,9 @@ bool ReportEvent(int cmdid, const jsondata::Data& result, const std::wstring& ve
                  std::string* ridOut = nullptr);
 // Shuts the singleton down.
 void UnintReport();
+// Runs this thread's message loop until the singleton has nothing queued and
+// nothing in flight, or limitMs has passed (before a program ends).
+void SendQueuedReports(uint64_t limitMs);
 
 // "%04d-%02d-%02d %02d:%02d:%02d" of the local time now.
 std::string LocalTimeText();
