@@ -138,24 +138,25 @@ void CInitDlgContainer::NetCallback(const service::ServiceResult& result)
 
 void CInitDlgContainer::CheckRuntimeReady()
 {
-    const bool answers = m_ollama.CheckModelInstalled("");
-    if (!answers && platform::GetTickCount64() < m_runtimeDeadline) {
+    // One request answers both "does it listen" and every entry's mark.
+    const std::optional<std::string> tags = m_ollama.FetchTags();
+    if (!tags && platform::GetTickCount64() < m_runtimeDeadline) {
         m_readyTimer = StartTimer(kRuntimePollMs);
         return;
     }
-    if (!answers)
+    if (!tags)
         SVLOG("InitDlg the runtime did not answer within %u ms", unsigned(kRuntimeWaitMs));
-    MarkInstalled(m_list);
+    MarkInstalled(m_list, tags);
     Finish(true, &m_list);
 }
 
-void CInitDlgContainer::MarkInstalled(jsondata::Data& list)
+void CInitDlgContainer::MarkInstalled(jsondata::Data& list, const std::optional<std::string>& tags)
 {
     for (size_t i = 0; i < list.Size(); ++i) {
         jsondata::Data entry = list.GetAt(i);
         std::string value;
         entry.GetString("value", &value);
-        entry.Set("installed", m_ollama.CheckModelInstalled(value));
+        entry.Set("installed", tags && tags->find(value) != std::string::npos);
         list.SetAt(i, entry);
     }
 }

@@ -159,9 +159,15 @@ std::string COllamaImpl::TagsUrl()
 
 bool COllamaImpl::CheckModelInstalled(const std::string& strModelName)
 {
+    const std::optional<std::string> tags = FetchTags();
+    return tags && tags->find(strModelName) != std::string::npos;
+}
+
+std::optional<std::string> COllamaImpl::FetchTags()
+{
     CURL* curl = curl_easy_init();
     if (!curl)
-        return false;
+        return std::nullopt;
     std::string body;
     std::string url = TagsUrl();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -175,7 +181,7 @@ bool COllamaImpl::CheckModelInstalled(const std::string& strModelName)
     curl_easy_cleanup(curl);
     if (result != CURLE_OK) {
         std::fprintf(stderr, "curl 请求失败: %s\n", curl_easy_strerror(result));
-        return false;
+        return std::nullopt;
     }
-    return body.find(strModelName) != std::string::npos;
+    return body;
 }

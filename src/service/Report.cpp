@@ -117,8 +117,6 @@ bool CReport::IsQueued(const std::string& rid) const
 bool CReport::AddReportData(jsondata::Data item)
 {
     SVLOG("report AddReportData Queue size = %d.", static_cast<int>(m_queue.size()));
-    if (m_queue.empty())
-        StartTimer();
     std::string rid = TextOf(item, "rid");
     if (rid.empty()) {
         // An empty rid would match every other new item; give it its own.
@@ -131,10 +129,11 @@ bool CReport::AddReportData(jsondata::Data item)
         return false;
     if (WasAccepted(rid)) {
         SVLOG("report AddReportData rid: %s was accepted already.", rid.c_str());
-        if (m_queue.empty())
-            KillTimer();
         return false;
     }
+    // The timer runs while something is queued; the first item starts it.
+    if (m_queue.empty())
+        StartTimer();
     m_queue.push_back(item);
     WriteReportFile();
     return true;

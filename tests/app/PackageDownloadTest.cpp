@@ -4,6 +4,7 @@
 #include "app/PackageDownload.h"
 #include "net/NetTypes.h"
 #include "common/IsolatedEnvironment.h"
+#include "common/WaitFor.h"
 #include "platform/EventLoop.h"
 #include "service/Report.h"
 #include "service/ServiceProcess.h"
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 using app::CPackageDownload;
 using svtest::ReadText;
@@ -352,9 +352,7 @@ void FinishTransfer(CPackageDownload& download, const std::wstring& path)
 // Waits until every hash worker has ended, then lets whatever they posted arrive.
 void SettleHashChecks()
 {
-    for (int i = 0; i < 6000 && app::CPackageHashCheck::WorkersRunning() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(0, app::CPackageHashCheck::WorkersRunning());
+    ASSERT_TRUE(svtest::WaitFor([] { return app::CPackageHashCheck::WorkersRunning() == 0; }, std::chrono::seconds(60)));
     // Messages are delivered in order: once this one is in, the workers' are too.
     const platform::UINT sentinel = platform::WM_USER + 77;
     static bool s_seen;

@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include "common/ScopedEnv.h"
 #include "common/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +87,8 @@ TEST(ChildProcess, RunsInTheGivenFolderWithTheProgramsEnvironment)
 
 TEST(ChildProcess, GivenVariablesReachTheChildOnlyAndReplaceTheProgramsOwn)
 {
-    setenv("SV_CHILD_TEST_VALUE", "from parent", 1);
-    unsetenv("SV_CHILD_TEST_ADDED");
+    const svtest::ScopedEnv value("SV_CHILD_TEST_VALUE", "from parent");
+    const svtest::ScopedEnv added("SV_CHILD_TEST_ADDED", nullptr);
     ChildProcess child;
     ChildOptions options;
     options.commandLine = R"(sh -c "echo $SV_CHILD_TEST_VALUE; echo $SV_CHILD_TEST_ADDED; env | grep -c ^SV_CHILD_TEST_VALUE=")";

@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 #include "platform/Job.h"
+#include "common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,6 @@ int WaitForEnd(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return status;
-}
-
-// Waits (generously) until path no longer exists.
-bool WaitUntilGone(const std::string& path)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (access(path.c_str(), F_OK) == 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // True when SIGKILL is pending on the process (read from /proc/<pid>/status).
@@ -156,7 +145,8 @@ TEST(Job, MemberStartedFromAShortLivedThreadOutlivesThatThread)
     // A death signal tied to the starting thread is sent while that thread exits,
     // before its task leaves /proc. Once it has left, such a signal would be
     // pending on the child or would have ended it.
-    ASSERT_TRUE(WaitUntilGone("/proc/self/task/" + std::to_string(starter)));
+    const std::string task = "/proc/self/task/" + std::to_string(starter);
+    ASSERT_TRUE(svtest::WaitFor([&] { return access(task.c_str(), F_OK) != 0; }));
     EXPECT_FALSE(child.HasExited());
     EXPECT_FALSE(KillIsPending(pid));
     EXPECT_EQ(job.RunningMembers(), std::vector<pid_t> { pid });

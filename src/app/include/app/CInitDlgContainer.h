@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 class CInitDlg;
 
@@ -40,7 +42,8 @@ public:
 private:
     void NetCallback(const service::ServiceResult& result);
     void CheckRuntimeReady();
-    void MarkInstalled(jsondata::Data& list);
+    // Marks each entry installed when the runtime's model list names it.
+    static void MarkInstalled(jsondata::Data& list, const std::optional<std::string>& tags);
     void Finish(bool ok, jsondata::Data* list);
     void SetProgress(int value);
 

@@ -11,6 +11,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -35,6 +36,9 @@ public:
     // True when the local API answers and its text contains strModelName
     // (a plain substring test: "name" matches "name:tag", "" always matches).
     bool CheckModelInstalled(const std::string& strModelName);
+    // The local API's model list (the body of /api/tags); empty when it does not
+    // answer. One request serves any number of presence checks.
+    std::optional<std::string> FetchTags();
 
     // OLLAMA_MODELS in this program's environment, read back into the log.
     static void SetModelsVariable(const std::wstring& strModelDir);
