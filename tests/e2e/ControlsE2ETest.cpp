@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <dirent.h>
 #include <optional>
-#include <sstream>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -28,47 +25,6 @@ constexpr int kTipButton = 4003;
 constexpr int kExit = 3025;
 constexpr int kCancel = 3026;
 constexpr int kClose = 0xF060;
-
-struct ScreenRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
-void Xdo(const std::string& args) { e2e::Run("xdotool " + args + " 2>/dev/null"); }
-
-std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-// "mousemove --sync" waits for the pointer to move, so it must not already be there.
-void MoveTo(int x, int y)
-{
-    Xdo("mousemove 0 0");
-    Xdo("mousemove --sync " + Point(x, y));
-}
-
-ScreenRect Geometry(const std::string& windowId)
-{
-    std::istringstream shell(e2e::Run("xdotool getwindowgeometry --shell " + windowId + " 2>/dev/null"));
-    std::string line;
-    ScreenRect r;
-    while (std::getline(shell, line)) {
-        if (line.rfind("X=", 0) == 0) r.x = std::atoi(line.c_str() + 2);
-        if (line.rfind("Y=", 0) == 0) r.y = std::atoi(line.c_str() + 2);
-        if (line.rfind("WIDTH=", 0) == 0) r.width = std::atoi(line.c_str() + 6);
-        if (line.rfind("HEIGHT=", 0) == 0) r.height = std::atoi(line.c_str() + 7);
-    }
-    return r;
-}
-
-// The visible windows of a search (xdotool search arguments), with their geometry.
-std::vector<std::pair<std::string, ScreenRect>> VisibleWindows(const std::string& search)
-{
-    std::vector<std::pair<std::string, ScreenRect>> found;
-    std::istringstream ids(e2e::Run("xdotool search --onlyvisible " + search + " 2>/dev/null"));
-    std::string id;
-    while (ids >> id) found.emplace_back(id, Geometry(id));
-    return found;
-}
 
 class ControlsE2ETest : public ::testing::Test {
 protected:
@@ -85,13 +41,11 @@ protected:
 
     bool FindMainWindow()
     {
-        for (const auto& [id, rect] : VisibleWindows("--pid " + std::to_string(m_gallery.Pid())))
-            if (rect.width > 500) {
-                m_windowId = id;
-                m_origin = rect;
-                return true;
-            }
-        return false;
+        XWindow window;
+        if (!FindVisibleWindow(m_gallery.Pid(), 500, window)) return false;
+        m_windowId = window.id;
+        m_origin = window;
+        return true;
     }
     std::optional<Control> Find(InspectClient& client, int id)
     {
@@ -104,34 +58,26 @@ protected:
         auto c = Find(*m_client, id);
         return c ? c->Utf8Text() : "<missing>";
     }
-    void ClickCentre(const ScreenRect& origin, const Control& c)
+    void ClickCentre(const XWindow& origin, const Control& c)
     {
-        MoveTo(origin.x + (c.left + c.right) / 2, origin.y + (c.top + c.bottom) / 2);
-        Xdo("click 1");
+        ClickAt(origin.x + (c.left + c.right) / 2, origin.y + (c.top + c.bottom) / 2);
     }
 
     // The inspection socket of the open message box: the other window whose tree holds button 3025.
     std::optional<std::string> MessageBoxSocket()
     {
-        const std::string prefix = "svassistant-ui-" + std::to_string(m_gallery.Pid()) + "-";
-        std::optional<std::string> found;
-        if (DIR* dir = ::opendir(m_gallery.RuntimeDir().c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                const std::string path = m_gallery.RuntimeDir() + "/" + name;
-                if (name.rfind(prefix, 0) != 0 || path == m_socket) continue;
-                InspectClient client(path);
-                if (Find(client, kExit)) found = path;
-            }
-            ::closedir(dir);
+        for (const std::string& path : InspectionSockets(m_gallery.RuntimeDir(), m_gallery.Pid())) {
+            if (path == m_socket) continue;
+            InspectClient client(path);
+            if (Find(client, kExit)) return path;
         }
-        return found;
+        return std::nullopt;
     }
     // The message box's window on screen (400 x 200 at 96 DPI).
-    std::optional<ScreenRect> MessageBoxWindow()
+    std::optional<XWindow> MessageBoxWindow()
     {
-        for (const auto& [id, rect] : VisibleWindows("--pid " + std::to_string(m_gallery.Pid())))
-            if (rect.width == 400 && rect.height == 200) return rect;
+        for (const XWindow& window : VisibleWindows("--pid " + std::to_string(m_gallery.Pid())))
+            if (window.width == 400 && window.height == 200) return window;
         return std::nullopt;
     }
 
@@ -144,7 +90,7 @@ protected:
         if (!opener) return "<no opener>";
         ClickCentre(m_origin, *opener);
         std::optional<std::string> socket;
-        std::optional<ScreenRect> box;
+        std::optional<XWindow> box;
         if (!svtest::WaitFor([&] { return (socket = MessageBoxSocket()) && (box = MessageBoxWindow()); }, 30s))
             return "<no message box>";
         InspectClient client(*socket);
@@ -160,7 +106,7 @@ protected:
     std::string m_socket;
     std::unique_ptr<InspectClient> m_client;
     std::string m_windowId;
-    ScreenRect m_origin;
+    XWindow m_origin;
 };
 
 TEST_F(ControlsE2ETest, MessageBoxKind0AnswersOneForExitZeroForCancelTwoWhenClosed)
@@ -178,9 +124,9 @@ TEST_F(ControlsE2ETest, TooltipOpensBesideThePointerAndAPressElsewhereHidesIt)
     const int x = m_origin.x + (button->left + button->right) / 2;
     const int y = m_origin.y + (button->top + button->bottom) / 2;
     MoveTo(x, y);
-    std::vector<std::pair<std::string, ScreenRect>> tips;
+    std::vector<XWindow> tips;
     ASSERT_TRUE(svtest::WaitFor([&] { return !(tips = VisibleWindows("--name PopupTips_miniskin")).empty(); }, 30s));
-    const ScreenRect tip = tips.front().second;
+    const XWindow tip = tips.front();
     EXPECT_EQ(x + 10, tip.x);
     EXPECT_EQ(y + 20, tip.y);
     EXPECT_GT(tip.height, 30);   // two lines of text

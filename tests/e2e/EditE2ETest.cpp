@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <dirent.h>
-#include <sstream>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -28,22 +25,7 @@ constexpr uint32_t kHot = 0x10;
 constexpr int kWindowX = 100;
 constexpr int kWindowY = 100;
 
-struct ScreenPoint {
-    int x = 0, y = 0;
-};
-
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
-void Xdo(const std::string& args) { e2e::Run("xdotool " + args + " 2>/dev/null"); }
-
 std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-// "mousemove --sync" waits for the pointer to move, so it must not already be there.
-void MoveTo(const std::string& point)
-{
-    Xdo("mousemove 0 0");
-    Xdo("mousemove --sync " + point);
-}
 
 class EditE2ETest : public ::testing::Test {
 protected:
@@ -85,17 +67,17 @@ protected:
         auto c = Field(id);
         return c && (c->flags & kFocused);
     }
-    std::string CentreOf(const Control& c, ScreenPoint origin) const
+    ScreenPoint CentreOf(const Control& c, ScreenPoint origin) const
     {
-        return Point(origin.x + (c.left + c.right) / 2, origin.y + (c.top + c.bottom) / 2);
+        return ScreenPoint{origin.x + (c.left + c.right) / 2, origin.y + (c.top + c.bottom) / 2};
     }
     // Clicks into a field and waits until it has the focus (its cue is gone then).
     void ClickInto(int id)
     {
         auto field = Field(id);
         ASSERT_TRUE(field.has_value());
-        MoveTo(CentreOf(*field, m_origin));
-        Xdo("click 1");
+        const ScreenPoint centre = CentreOf(*field, m_origin);
+        ClickAt(centre.x, centre.y);
         ASSERT_TRUE(svtest::WaitFor([&] { return Focused(id); }, 30s)) << "field " << id << " never took the focus";
     }
 
@@ -103,15 +85,8 @@ protected:
     std::vector<std::string> OtherSockets() const
     {
         std::vector<std::string> found;
-        const std::string prefix = "svassistant-ui-" + std::to_string(m_gallery.Pid()) + "-";
-        if (DIR* dir = ::opendir(m_gallery.RuntimeDir().c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                const std::string path = m_gallery.RuntimeDir() + "/" + name;
-                if (name.rfind(prefix, 0) == 0 && path != m_socket) found.push_back(path);
-            }
-            ::closedir(dir);
-        }
+        for (const std::string& path : InspectionSockets(m_gallery.RuntimeDir(), m_gallery.Pid()))
+            if (path != m_socket) found.push_back(path);
         return found;
     }
 
@@ -120,9 +95,9 @@ protected:
         ScreenPoint screen;   // the row's centre on screen
     };
     // Right-clicks at point and finds the row with id in the menu that opens.
-    std::optional<MenuRow> OpenMenuAndFind(const std::string& point, int rowId)
+    std::optional<MenuRow> OpenMenuAndFind(ScreenPoint point, int rowId)
     {
-        MoveTo(point);
+        MoveTo(point.x, point.y);
         Xdo("click 3");
         std::optional<MenuRow> row;
         svtest::WaitFor(
@@ -133,14 +108,8 @@ protected:
                     const Control* item = tree->root->Find(rowId);
                     if (!item) continue;
                     // The menu opens at the pointer.
-                    std::istringstream at(e2e::Run("xdotool getmouselocation --shell"));
-                    std::string line;
-                    int x = 0, y = 0;
-                    while (std::getline(at, line)) {
-                        if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
-                        if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
-                    }
-                    row = MenuRow{socket, {x + (item->left + item->right) / 2, y + (item->top + item->bottom) / 2}};
+                    const ScreenPoint at = PointerPosition();
+                    row = MenuRow{socket, {at.x + (item->left + item->right) / 2, at.y + (item->top + item->bottom) / 2}};
                     return true;
                 }
                 return false;
@@ -203,7 +172,7 @@ TEST_F(EditE2ETest, ContextMenuSelectsAllCopiesAndThePastedTextArrivesInAnotherF
     ASSERT_TRUE(svtest::WaitFor([&] { return TextOf(kNameField) == "copy me"; }, 30s)) << TextOf(kNameField);
     auto field = Field(kNameField);
     ASSERT_TRUE(field.has_value());
-    const std::string inside = CentreOf(*field, m_origin);
+    const ScreenPoint inside = CentreOf(*field, m_origin);
 
     auto selectAll = OpenMenuAndFind(inside, kSelectAll);
     ASSERT_TRUE(selectAll.has_value()) << "no context menu opened";

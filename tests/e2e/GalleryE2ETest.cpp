@@ -4,15 +4,13 @@
 
 #include "GalleryProcess.h"
 #include "InspectClient.h"
+#include "common/WaitFor.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <sstream>
-#include <thread>
 
 using namespace e2e;
 
@@ -24,39 +22,10 @@ constexpr int kWindowX = 100;
 constexpr int kWindowY = 100;
 constexpr uint32_t kAccent = 0xFF506AFB;   // the control colour 0xFB6A50 on screen
 
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
 #define REQUIRE_DISPLAY()                                                   \
     do {                                                                    \
         if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set: no X server to open windows on"; \
     } while (0)
-
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-void Xdo(const std::string& args) { e2e::Run("xdotool " + args + " 2>/dev/null"); }
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The gallery's main window as the X server sees it.
-bool WindowGeometry(pid_t pid, Geometry& out, std::string* windowId = nullptr)
-{
-    e2e::XWindow window;
-    if (!e2e::FindVisibleWindow(pid, 100, window))
-        return false;
-    out = Geometry{window.x, window.y, window.width, window.height};
-    if (windowId) *windowId = window.id;
-    return true;
-}
 
 class GalleryE2ETest : public ::testing::Test {
 protected:
@@ -66,7 +35,8 @@ protected:
         m_socket = m_gallery.WaitForSocket();
         ASSERT_FALSE(m_socket.empty()) << "the gallery did not open its inspection socket";
         m_client = std::make_unique<InspectClient>(m_socket);
-        ASSERT_TRUE(Eventually([&] { return WindowGeometry(m_gallery.Pid(), m_geometry, &m_windowId); }));
+        ASSERT_TRUE(svtest::WaitFor([&] { return FindVisibleWindow(m_gallery.Pid(), 100, m_geometry); }));
+        m_windowId = m_geometry.id;
         // Nothing else manages focus on the bare test display.
         Xdo("windowfocus --sync " + m_windowId);
     }
@@ -91,7 +61,7 @@ protected:
     GalleryProcess m_gallery;
     std::string m_socket;
     std::unique_ptr<InspectClient> m_client;
-    Geometry m_geometry;
+    XWindow m_geometry;
     std::string m_windowId;
 };
 
@@ -115,12 +85,12 @@ TEST_F(GalleryE2ETest, InspectionReturnsTheTreeAndTheControlUnderTheCursor)
     const Control* button = tree.Find(3001);
     ASSERT_NE(nullptr, button);
     Xdo("mousemove --sync " + CentreOf(*button));
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(svtest::WaitFor([&] {
         auto under = m_client->Query(2);
         return under && under->mode == 2 && under->root && under->root->id == 3001;
     }));
     Xdo("mousemove --sync " + std::to_string(m_geometry.x + m_geometry.width + 50) + " 5");
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(svtest::WaitFor([&] {
         auto under = m_client->Query(2);
         return under && !under->root;
     }));
@@ -136,33 +106,33 @@ TEST_F(GalleryE2ETest, ClickAndKeyboardReachTheButtons)
     ASSERT_NE(nullptr, button);
     Xdo("mousemove --sync " + CentreOf(*button));
     Xdo("click 1");
-    EXPECT_TRUE(Eventually([&] { return StatusText() == "点击: 3002"; })) << StatusText();
+    EXPECT_TRUE(svtest::WaitFor([&] { return StatusText() == "点击: 3002"; })) << StatusText();
 
     // The clicked button took the focus; Tab moves it to the next tab stop and space clicks that one.
     Xdo("key Tab");
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(svtest::WaitFor([&] {
         Control t = Tree();
         const Control* next = t.Find(3003);
         const Control* clicked = t.Find(3002);
         return next && clicked && (next->flags & 0x04) && !(clicked->flags & 0x04);
     }));
     Xdo("key space");
-    EXPECT_TRUE(Eventually([&] { return StatusText() == "点击: 3003"; })) << StatusText();
+    EXPECT_TRUE(svtest::WaitFor([&] { return StatusText() == "点击: 3003"; })) << StatusText();
 }
 
 TEST_F(GalleryE2ETest, CaptionDragMovesTheWindow)
 {
     REQUIRE_DISPLAY();
     Launch();
-    const Geometry before = m_geometry;
+    const XWindow before = m_geometry;
     const int x = before.x + 400, y = before.y + 20;
     Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
     Xdo("mousedown 1");
     for (int step = 1; step <= 6; ++step)
         Xdo("mousemove --sync " + std::to_string(x + step * 10) + " " + std::to_string(y + step * 5));
     Xdo("mouseup 1");
-    Geometry after;
-    EXPECT_TRUE(Eventually([&] { return WindowGeometry(m_gallery.Pid(), after) && after.x == before.x + 60; }))
+    XWindow after;
+    EXPECT_TRUE(svtest::WaitFor([&] { return FindVisibleWindow(m_gallery.Pid(), 100, after) && after.x == before.x + 60; }))
         << after.x << "," << after.y;
     EXPECT_EQ(before.y + 30, after.y);
     EXPECT_EQ(before.width, after.width);
@@ -174,7 +144,7 @@ TEST_F(GalleryE2ETest, WindowOnScreenShowsTheSkinColoursAndCloseEndsIt)
     Launch();
     // The accent swatch, as the X server shows it.
     const std::string shot = m_gallery.RuntimeDir() + "/screen.png";
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(svtest::WaitFor([&] {
         e2e::Run("import -window root '" + shot + "' 2>/dev/null");
         cairo_surface_t* s = cairo_image_surface_create_from_png(shot.c_str());
         bool ok = false;

@@ -2,6 +2,8 @@
 // Runs svgallery on the test display with a private runtime folder (where its
 // inspection socket appears) and ends it when the test is done.
 
+#include "Desktop.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,16 +26,5 @@ private:
     pid_t m_pid = -1;
     std::string m_runtimeDir;
 };
-
-// Runs a shell command and returns its standard output.
-std::string Run(const std::string& command);
-
-// A top-level X window as xdotool reports it.
-struct XWindow {
-    std::string id;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-// The first visible window of pid wider than minWidth (its main window).
-bool FindVisibleWindow(pid_t pid, int minWidth, XWindow& out);
 
 } // namespace e2e

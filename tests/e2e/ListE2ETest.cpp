@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 
 using namespace e2e;
@@ -23,10 +21,6 @@ constexpr int kListId = 9100;
 constexpr int kFirstRowId = 10000;
 constexpr int kStatusId = 9000;
 constexpr int kWheelStep = 45;   // three lines of 15 pixels
-
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
-void Xdo(const std::string& args) { e2e::Run("xdotool " + args + " 2>/dev/null"); }
 
 class ListE2ETest : public ::testing::Test {
 protected:

@@ -36,8 +36,6 @@ constexpr int kRowInstalledMark = 3914;
 constexpr int kStepLabelFirst = 4011;
 constexpr int kStepCheckFirst = 4021;
 
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-
 // Every process whose program lies under folder (the runtime and the chat
 // client started from the install folder), by pid.
 std::vector<pid_t> ProcessesUnder(const std::string& folder)
@@ -106,7 +104,7 @@ class WizardE2ETest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
+        if (!e2e::HaveDisplay())
             GTEST_SKIP() << "DISPLAY is not set: no X server to open windows on";
         ASSERT_TRUE(m_packages.Ok()) << "7z could not make the packages";
         ASSERT_GT(m_service.Port(), 0);

@@ -1,11 +1,10 @@
 #include "WizardRun.h"
 
+#include "common/WaitFor.h"
+
 #include <chrono>
-#include <functional>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,17 +15,8 @@ namespace {
 
 constexpr uint32_t kEffectivelyVisible = 0x80;
 constexpr auto kClickSpacing = std::chrono::milliseconds(800);
-
-bool Poll(const std::function<bool()>& condition, int limitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+// Every look at a tree is a query the wizard answers: look less often than WaitFor would.
+constexpr auto kLookPause = std::chrono::milliseconds(50);
 
 const Control* FindIn(const Control& control, bool (*match)(const Control&, const void*), const void* wanted)
 {
@@ -49,19 +39,6 @@ std::string TextOf(const Control& root, int id)
 {
     const Control* found = root.Find(id);
     return found ? found->Utf8Text() : std::string();
-}
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 WizardRun::WizardRun(Environment env) : m_env(std::move(env)) {}
@@ -100,18 +77,7 @@ bool WizardRun::Start(const std::vector<std::string>& args)
 
 std::vector<std::string> WizardRun::Sockets() const
 {
-    std::vector<std::string> sockets;
-    const std::string folder = m_env.at("XDG_RUNTIME_DIR");
-    const std::string prefix = "svassistant-ui-" + std::to_string(m_pid) + "-";
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.rfind(prefix, 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == ".sock")
-                sockets.push_back(folder + "/" + name);
-        }
-        ::closedir(dir);
-    }
-    return sockets;
+    return InspectionSockets(m_env.at("XDG_RUNTIME_DIR"), m_pid);
 }
 
 std::optional<WizardRun::Found> WizardRun::Find(bool (*match)(const Control&, const void*), const void* wanted) const
@@ -131,12 +97,12 @@ std::optional<WizardRun::Found> WizardRun::FindId(int id) const { return Find(Ma
 
 bool WizardRun::WaitForText(const std::string& text, int limitMs) const
 {
-    return Poll([&] { return FindText(text).has_value(); }, limitMs);
+    return svtest::WaitFor([&] { return FindText(text).has_value(); }, std::chrono::milliseconds(limitMs), kLookPause);
 }
 
 bool WizardRun::WaitForId(int id, int limitMs) const
 {
-    return Poll([&] { return FindId(id).has_value(); }, limitMs);
+    return svtest::WaitFor([&] { return FindId(id).has_value(); }, std::chrono::milliseconds(limitMs), kLookPause);
 }
 
 std::optional<Control> WizardRun::MainTree() const
@@ -155,19 +121,8 @@ bool WizardRun::ClickFound(const Found& found) const
 {
     const int width = found.root.right - found.root.left;
     const int height = found.root.bottom - found.root.top;
-    std::istringstream ids(Run("xdotool search --onlyvisible --pid " + std::to_string(m_pid) + " 2>/dev/null"));
-    std::string id;
-    while (ids >> id) {
-        std::istringstream shell(Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-        std::string line;
-        int x = 0, y = 0, w = 0, h = 0;
-        while (std::getline(shell, line)) {
-            if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
-            if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
-            if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
-        }
-        if (w != width || h != height)
+    for (const XWindow& window : VisibleWindows("--pid " + std::to_string(m_pid))) {
+        if (window.width != width || window.height != height)
             continue;
         // Two presses at one spot within the double-click time make a double
         // click, which buttons do not take as a click: keep a person's pace.
@@ -175,9 +130,9 @@ bool WizardRun::ClickFound(const Found& found) const
         if (since < kClickSpacing)
             std::this_thread::sleep_for(kClickSpacing - since);
         m_lastClick = std::chrono::steady_clock::now();
-        const int cx = x + (found.control.left + found.control.right) / 2;
-        const int cy = y + (found.control.top + found.control.bottom) / 2;
-        Run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 2>/dev/null");
+        const int cx = window.x + (found.control.left + found.control.right) / 2;
+        const int cy = window.y + (found.control.top + found.control.bottom) / 2;
+        Xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
         return true;
     }
     return false;
@@ -212,7 +167,7 @@ int WizardRun::WaitForExit(int limitMs)
 {
     if (m_pid <= 0)
         return -1;
-    if (Poll([&] { return !Running(); }, limitMs))
+    if (svtest::WaitFor([&] { return !Running(); }, std::chrono::milliseconds(limitMs)))
         return m_exitCode;
     return -1;
 }

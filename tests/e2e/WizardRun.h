@@ -3,6 +3,7 @@
 // its windows are read through their inspection sockets (one per host window,
 // in the run's private runtime folder) and clicked with xdotool.
 
+#include "Desktop.h"
 #include "InspectClient.h"
 
 #include <chrono>
@@ -61,8 +62,6 @@ private:
     mutable std::chrono::steady_clock::time_point m_lastClick{};
 };
 
-// Runs a shell command and returns its standard output.
-std::string Run(const std::string& command);
 // The text of a control, visible or not, found by id in a tree ("" when missing).
 std::string TextOf(const Control& root, int id);
 bool IsShown(const Control& control);

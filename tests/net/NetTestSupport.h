@@ -2,6 +2,7 @@
 // Helpers for tests that run requests: a callback recorder and a message pump
 // for the requesting thread.
 
+#include "common/PumpUntil.h"
 #include "net/CNetCallbackDispatch.h"
 #include "net/IHttpClient.h"
 #include "net/NetTypes.h"
@@ -14,46 +15,10 @@
 
 namespace nettest {
 
-// Runs the calling thread's message loop until done() holds or timeoutMs passes.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    platform::UINT_PTR timer = platform::SetTimer(nullptr, 0, 50, nullptr);
-    platform::MSG msg;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0)
-            break;
-        platform::DispatchMessage(&msg);
-    }
-    platform::KillTimer(nullptr, timer);
-    return done();
-}
-
-// Runs the loop for a while (to let a transfer get going; proves nothing).
-inline void PumpFor(int ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
-
-// Delivers every message already posted to this thread: a marker posted now
-// arrives after them. For "nothing else came" checks once the sender is known
-// to have posted all it will (its worker has ended, or a later result of the
-// same worker has arrived).
-inline bool DeliverPosted()
-{
-    static bool s_arrived;
-    s_arrived = false;
-    platform::HWND marker = platform::CreateWindowHandle(
-        [](platform::HWND, platform::UINT message, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
-            if (message == platform::WM_USER + 99)
-                s_arrived = true;
-            return 0;
-        });
-    platform::PostMessage(marker, platform::WM_USER + 99, 0, 0);
-    bool arrived = PumpUntil([] { return s_arrived; });
-    platform::DestroyWindow(marker);
-    return arrived;
-}
+// The loop helpers every test of the UI thread shares.
+using svtest::DeliverPosted;
+using svtest::PumpFor;
+using svtest::PumpUntil;
 
 // Copies of what the callbacks delivered, taken during the callbacks.
 struct Outcome {

@@ -3,6 +3,7 @@
 // and resize hit testing, caption buttons, maximising, modal dialogs, floating
 // windows, the wheel router and the inspection message.
 
+#include "common/PumpUntil.h"
 #include "ui/CAppSkin.h"
 #include "ui/CDrawRender.h"
 #include "ui/CFloatWnd.h"
@@ -19,10 +20,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 using namespace miniskin;
+using svtest::PumpUntil;
 using miniwnd::CWindowSystem;
 
 namespace {
@@ -31,21 +32,6 @@ uint32_t PixelAt(cairo_surface_t* s, int x, int y)
 {
     cairo_surface_flush(s);
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
-}
-
-// Runs the loop until done() or the time-out (generous: the machine may be loaded).
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        platform::MSG msg;
-        const platform::UINT_PTR guard = platform::SetTimer(nullptr, 0, 20, nullptr);
-        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0) return false;
-        platform::DispatchMessage(&msg);
-        platform::KillTimer(nullptr, guard);
-    }
-    return done();
 }
 
 void PumpIdle()

@@ -3,6 +3,7 @@
 // the chosen id sent to the owner, and closing on a press elsewhere or when
 // the program loses the focus.
 
+#include "common/PumpUntil.h"
 #include "ui/CAppSkin.h"
 #include "ui/CMLMainContainer.h"
 #include "ui/CScreenDpi.h"
@@ -14,26 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 using namespace miniskin;
+using svtest::PumpUntil;
 using miniwnd::CWindowSystem;
 
 namespace {
-
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        platform::MSG msg;
-        const platform::UINT_PTR guard = platform::SetTimer(nullptr, 0, 20, nullptr);
-        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0) return false;
-        platform::DispatchMessage(&msg);
-        platform::KillTimer(nullptr, guard);
-    }
-    return done();
-}
 
 class Owner : public CVWndBase {
 public:

@@ -3,6 +3,7 @@
 // right edge of the work area, hiding by a press elsewhere, and the tooltips of
 // buttons and of truncated statics on hover.
 
+#include "common/PumpUntil.h"
 #include "ui/CAppSkin.h"
 #include "ui/CDrawRender.h"
 #include "ui/CPopupTips.h"
@@ -17,26 +18,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 using namespace miniskin;
+using svtest::PumpUntil;
 using miniwnd::CWindowSystem;
 
 namespace {
-
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        platform::MSG msg;
-        const platform::UINT_PTR guard = platform::SetTimer(nullptr, 0, 20, nullptr);
-        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0) return false;
-        platform::DispatchMessage(&msg);
-        platform::KillTimer(nullptr, guard);
-    }
-    return done();
-}
 
 SIZE Measure(const TipSegment& s)
 {

@@ -4,6 +4,7 @@
 // editing keys, the clipboard commands, the context menu's items and the
 // layout's hit testing and word boundaries.
 
+#include "common/PumpUntil.h"
 #include "ui/CAppSkin.h"
 #include "ui/CMLMainContainer.h"
 #include "ui/CSkinMgr.h"
@@ -18,27 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 
 using namespace miniskin;
+using svtest::PumpUntil;
 using miniwnd::CWindowSystem;
 
 namespace {
-
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        platform::MSG msg;
-        const platform::UINT_PTR guard = platform::SetTimer(nullptr, 0, 20, nullptr);
-        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0) return false;
-        platform::DispatchMessage(&msg);
-        platform::KillTimer(nullptr, guard);
-    }
-    return done();
-}
 
 // The page: vetoes the characters it is told to and records WM_COMMAND.
 class Page : public CVContainer {

@@ -4,6 +4,7 @@
 
 #include "RecordingHost.h"
 
+#include "common/PumpUntil.h"
 #include "ui/CControlTimers.h"
 #include "ui/CEventLogic.h"
 #include "ui/CNotifyEvent.h"
@@ -15,12 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
 using namespace miniskin;
+using svtest::PumpUntil;
 using uitest::RecordingHost;
 
 namespace {
@@ -429,21 +430,6 @@ TEST_F(TreeRoutingTest, InspectionStreamDescribesTheTree)
     EXPECT_EQ(8u, nothing->Size());
     EXPECT_FALSE(CVWndInspector::Build(3, host, Root(), POINT{}).has_value());
     EXPECT_FALSE(CVWndInspector::Build(1, host, nullptr, POINT{}).has_value());
-}
-
-// Runs the loop until done() or the time-out.
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        platform::MSG msg;
-        platform::UINT_PTR guard = platform::SetTimer(nullptr, 0, 20, nullptr);
-        if (platform::GetMessage(&msg, nullptr, 0, 0) <= 0) return false;
-        platform::DispatchMessage(&msg);
-        platform::KillTimer(nullptr, guard);
-    }
-    return done();
 }
 
 TEST_F(TreeRoutingTest, ControlTimersReachLiveControlsOnly)
