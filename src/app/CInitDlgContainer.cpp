@@ -1,6 +1,7 @@
 #include "app/CInitDlgContainer.h"
 
 #include "app/CInitDlg.h"
+#include "app/ModelCatalogue.h"
 #include "app/WizardIds.h"
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
@@ -125,7 +126,14 @@ void CInitDlgContainer::NetCallback(const service::ServiceResult& result)
         Finish(false, nullptr);
         return;
     }
-    m_list = result.data;
+    if (result.data.GetType() != jsondata::TYPE_LIST) {
+        SVLOG("NetCallback the catalogue \"model\" is not a list");
+        Finish(false, nullptr);
+        return;
+    }
+    // Entries no row could work with are left out here, before the installed
+    // marks are asked for.
+    m_list = app::CModelCatalogue::UsableEntries(result.data);
     if (bNeedCheck != 1) {
         Finish(true, &m_list);
         return;

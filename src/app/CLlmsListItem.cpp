@@ -1,12 +1,12 @@
 #include "app/CLlmsListItem.h"
 
 #include "app/WizardIds.h"
+#include "app/WizardControls.h"
 #include "ui/CScreenDpi.h"
-#include "ui/CSkinMgr.h"
-#include "ui/CVButton.h"
 #include "ui/CVImage.h"
 #include "ui/CVStatic.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 
@@ -14,18 +14,16 @@ using namespace miniskin;
 
 namespace {
 
-constexpr COLORREF kDisabledText = 0x6E6E6E;
-
-CVStatic* AddText(CVContainer* parent, const std::wstring& text, const wchar_t* font, COLORREF colour, int id)
-{
-    auto* label = new CVStatic(text, id);
-    label->SetFont(CSkinMgr::GetInstance()->GetFont(font));
-    label->SetTextColour(colour);
-    label->SetDisabledTextColour(kDisabledText);
-    label->Create(parent, 0, 0, 0, 0);
-    label->AutoSize(-1, false);
-    return label;
-}
+// Places at 96 DPI, relative to the row.
+constexpr int kTextLeft = 20;
+constexpr int kLabelTop = 15;
+constexpr int kDescriptionGap = 5;   // below the label
+constexpr int kMarkGap = 10;         // before the badge and before the installed mark
+constexpr int kMarkSize = 24;
+constexpr int kButtonFromRight = 120;
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 30;
+constexpr int kTextToButton = 10;    // texts end this far before the button
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 {
@@ -35,6 +33,22 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
     cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
     cairo_close_path(cr);
+}
+
+CVStatic* AddRowText(CVContainer* row, const std::wstring& text, const wchar_t* font, COLORREF colour, int id)
+{
+    CVStatic* label = wizard::AddLabel(row, text, font, colour, id);
+    label->SetTipWhenTruncated(true);
+    return label;
+}
+
+CVImage* AddPicture(CVContainer* row, const wchar_t* name, int id, int width, int height)
+{
+    auto* picture = new CVImage();
+    picture->SetImage(name);
+    picture->SetId(id);
+    picture->Create(row, 0, 0, width, height);
+    return picture;
 }
 
 } // namespace
@@ -49,44 +63,67 @@ void CLlmsListItem::OnCreate()
 {
     CVListItem::OnCreate();
     std::wstring labelText;
+    if (!m_entry.GetWString("label", &labelText))
+        labelText = m_value;
     std::wstring descText;
-    m_entry.GetWString("label", &labelText);
     m_entry.GetWString("text", &descText);
     bool recommend = false;
     m_entry.GetBool("recommend", &recommend);
 
-    CVStatic* label = AddText(this, labelText, L"bold_font_2", 0xEF6B4D, wizard::ID_ROW_LABEL);
-    label->MoveTo(ScaleX(20), ScaleY(15), false);
-    CVStatic* text = AddText(this, descText, L"title_font_2", 0x999999, wizard::ID_ROW_TEXT);
-    text->MoveTo(ScaleX(20), label->Rect().bottom - m_rect.top + ScaleY(5), false);
+    m_name = AddRowText(this, labelText, L"bold_font_2", 0xEF6B4D, wizard::ID_ROW_LABEL);
+    m_description = AddRowText(this, descText, L"title_font_2", 0x999999, wizard::ID_ROW_TEXT);
     if (recommend) {
-        auto* badge = new CVImage();
-        badge->SetImage(L"recommand.png");
-        badge->SetId(wizard::ID_ROW_BADGE);
-        CSkinImage* image = badge->Image();
-        const int w = image ? image->CellWidth() : 0;
-        const int h = image ? image->CellHeight() : 0;
-        badge->Create(this, label->Rect().right - m_rect.left + ScaleX(10),
-                      label->Rect().top - m_rect.top + (label->Rect().Height() - h) / 2, w, h);
+        m_badge = AddPicture(this, L"recommand.png", wizard::ID_ROW_BADGE, 0, 0);
+        m_badge->AutoSize();
     }
-    if (m_installed) {
-        auto* mark = new CVImage();
-        mark->SetImage(L"installed.png");
-        mark->SetId(wizard::ID_ROW_INSTALLED);
-        mark->Create(this, ScaleX(200), ScaleY(15), ScaleX(24), ScaleY(24));
+    if (m_installed)
+        m_installedMark = AddPicture(this, L"installed.png", wizard::ID_ROW_INSTALLED, ScaleX(kMarkSize), ScaleY(kMarkSize));
+    CreateButton();
+    Layout();
+}
+
+void CLlmsListItem::CreateButton()
+{
+    m_button = wizard::AddActionButton(this, m_installed ? L"立即打开" : L"一键安装",
+                                       m_installed ? wizard::CMD_RUN_INSTALLED : wizard::CMD_INSTALL_MODEL,
+                                       L"bold_font_2", kButtonWidth, kButtonHeight);
+}
+
+int CLlmsListItem::MarksWidth() const
+{
+    int width = 0;
+    for (const CVWndBase* mark : {static_cast<const CVWndBase*>(m_badge), static_cast<const CVWndBase*>(m_installedMark)})
+        if (mark)
+            width += ScaleX(kMarkGap) + mark->Rect().Width();
+    return width;
+}
+
+// First line: the label, then the badge and the installed mark, each kMarkGap
+// after the one before, all centred on the label's line. Second line: the
+// description. Both lines end kTextToButton before the button.
+void CLlmsListItem::Layout()
+{
+    if (!m_button)
+        return;
+    const int buttonLeft = m_rect.Width() - ScaleX(kButtonFromRight);
+    m_button->MoveTo(buttonLeft, (m_rect.Height() - ScaleY(kButtonHeight)) / 2, false);
+    const int left = ScaleX(kTextLeft);
+    const int textRight = buttonLeft - ScaleX(kTextToButton);
+
+    m_name->MoveTo(left, ScaleY(kLabelTop), false);
+    m_name->AutoSize(std::max(0, textRight - left - MarksWidth()), false);
+    const RECT name = m_name->Rect();
+    const int lineMiddle = (name.top + name.bottom) / 2 - m_rect.top;
+    int x = name.right - m_rect.left;
+    for (CVWndBase* mark : {static_cast<CVWndBase*>(m_badge), static_cast<CVWndBase*>(m_installedMark)}) {
+        if (!mark)
+            continue;
+        x += ScaleX(kMarkGap);
+        mark->MoveTo(x, lineMiddle - mark->Rect().Height() / 2, false);
+        x += mark->Rect().Width();
     }
-    m_button = new CVButton(m_installed ? L"立即打开" : L"一键安装",
-                            m_installed ? wizard::CMD_RUN_INSTALLED : wizard::CMD_INSTALL_MODEL);
-    m_button->SetFont(CSkinMgr::GetInstance()->GetFont(L"bold_font_2"));
-    m_button->SetFlat(true);
-    m_button->SetTextColour(0xFAFAFA);
-    m_button->SetHoverTextColour(0xFAFAFA);
-    m_button->SetFillColour(0xFB6A50);
-    m_button->SetHoverFillColour(0xFC7A55);
-    m_button->SetBorderColour(0xFB6A50);
-    m_button->SetCornerRadius(ScaleX(5));
-    m_button->SetCursor(IDC_HAND);
-    m_button->Create(this, m_rect.Width() - ScaleX(120), (m_rect.Height() - ScaleY(30)) / 2, ScaleX(100), ScaleY(30));
+    m_description->MoveTo(left, name.bottom - m_rect.top + ScaleY(kDescriptionGap), false);
+    m_description->AutoSize(std::max(0, textRight - left), false);
 }
 
 // The border: blue while hovered, light grey otherwise (ARGB 0xFF4D6BEF and 0xFFCCCCCC).
@@ -109,12 +146,13 @@ void CLlmsListItem::Draw(HDC dc, const RECT* clip)
     DrawChildren(dc, clip ? *clip : m_rect);
 }
 
-// The button keeps its place at the right end when the list gives the row its width.
+// The list gives the row its width after the row was made (and again when
+// its scroll bar comes or goes): the button keeps to the right end and the
+// texts are fitted again.
 void CLlmsListItem::OnSize()
 {
     CVListItem::OnSize();
-    if (m_button)
-        m_button->MoveTo(m_rect.Width() - ScaleX(120), (m_rect.Height() - ScaleY(30)) / 2, false);
+    Layout();
 }
 
 LRESULT CLlmsListItem::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam)

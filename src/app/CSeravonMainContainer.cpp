@@ -5,6 +5,8 @@
 #include "app/CSeravonPage4.h"
 #include "app/CSeravonWindow.h"
 #include "app/WizardIds.h"
+#include "app/SupportedSystems.h"
+#include "app/WizardControls.h"
 #include "app/WizardMessageBox.h"
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
@@ -28,7 +30,6 @@ namespace {
 
 constexpr const wchar_t* kRegKey = L"Software\\svassistant\\";
 constexpr COLORREF kAccent = 0xFB6A50;
-constexpr COLORREF kDisabledText = 0x6E6E6E;
 constexpr int kBandHeight = 220;
 constexpr int kBandRadius = 5;
 constexpr int kPage1Top = 200;
@@ -36,12 +37,8 @@ constexpr int kPage4Top = 245;
 
 CVStatic* AddText(CVContainer* parent, const std::wstring& text, const wchar_t* font, COLORREF colour, int x, int y)
 {
-    auto* label = new CVStatic(text);
-    label->SetFont(CSkinMgr::GetInstance()->GetFont(font));
-    label->SetTextColour(colour);
-    label->SetDisabledTextColour(kDisabledText);
-    label->Create(parent, x, y, 0, 0);
-    label->AutoSize(-1, false);
+    CVStatic* label = wizard::AddLabel(parent, text, font, colour);
+    label->MoveTo(x, y, false);
     return label;
 }
 
@@ -119,7 +116,7 @@ void CSeravonMainContainer::CreateSellingPoints(int top)
         }
         y = bottom + ScaleY(10);
     }
-    AddText(this, L"支持 Windows10, Windows11 及以上系统", L"normal_font", 0x515151, ScaleX(300), y + ScaleY(10));
+    AddText(this, wizard::SupportedSystemsLine(), L"normal_font", 0x515151, ScaleX(300), y + ScaleY(10));
 }
 
 RECT CSeravonMainContainer::PageRect(int top) const
@@ -180,6 +177,12 @@ LRESULT CSeravonMainContainer::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam
             RunInstalled();
             return 0;
         }
+        if (command == wizard::CMD_RETRY_CATALOGUE) {
+            // Asked again once the click is over: the start-up dialog runs a loop of its own.
+            m_page1->HideQueryFailed();
+            platform::PostMessage(GetHwnd(), wizard::WM_STARTUP_QUERY, 0, 0);
+            return 0;
+        }
     }
     return CVirSkinMainContainer::SendNotify(msg, wParam, lParam);
 }
@@ -203,9 +206,13 @@ void CSeravonMainContainer::RunStartupQuery()
         m_page1->SetList(dialog.List());
         return;
     }
-    // Without the catalogue the window would show its frame and nothing else.
-    if (platform::IsWindow(GetHwnd()))
-        wizard::ShowNotice(GetHwnd(), L"获取模型列表失败，请检查网络。");
+    // Without the catalogue the window would show its frame and nothing else:
+    // the page says so and offers to ask again.
+    if (!platform::IsWindow(GetHwnd()))
+        return;
+    if (m_page1)
+        m_page1->ShowQueryFailed();
+    wizard::ShowNotice(GetHwnd(), L"获取模型列表失败，请检查网络。");
 }
 
 bool CSeravonMainContainer::Installing() const

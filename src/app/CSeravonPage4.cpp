@@ -1,6 +1,7 @@
 #include "app/CSeravonPage4.h"
 
 #include "app/WizardIds.h"
+#include "app/WizardControls.h"
 #include "app/WizardMessageBox.h"
 #include "diag/Log.h"
 #include "support/SysUtils.h"
@@ -23,7 +24,6 @@ constexpr COLORREF kAccent = 0xFB6A50;
 constexpr COLORREF kAccentHover = 0xFC7A55;
 constexpr COLORREF kText = 0x333333;
 constexpr COLORREF kPending = 0x999999;
-constexpr COLORREF kDisabledText = 0x6E6E6E;
 constexpr COLORREF kRed = 0x0000FF;
 
 // Places at 96 DPI, relative to the page.
@@ -55,13 +55,7 @@ CSeravonPage4::~CSeravonPage4() { m_steps->RemoveObserver(this); }
 
 CVStatic* CSeravonPage4::AddText(const std::wstring& text, const wchar_t* font, COLORREF colour, int id)
 {
-    auto* label = new CVStatic(text, id);
-    label->SetFont(CSkinMgr::GetInstance()->GetFont(font));
-    label->SetTextColour(colour);
-    label->SetDisabledTextColour(kDisabledText);
-    label->Create(this, 0, 0, 0, 0);
-    label->AutoSize(-1, false);
-    return label;
+    return wizard::AddLabel(this, text, font, colour, id);
 }
 
 CVButton* CSeravonPage4::AddLink(const std::wstring& text, int command)

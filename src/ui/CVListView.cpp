@@ -26,8 +26,8 @@ const std::vector<CVListItem*>& CVListView::Items() const { return m_body ? List
 int CVListView::RowWidthFor(const CVListItem* item) const
 {
     if (m_layoutMode == kLayoutFixed) return item->InitialWidth();
-    const bool barTakesRoom = BarShown(m_vBar) && !OverlayBars();
-    return std::max(0, ViewportWidth() - (barTakesRoom ? VBarWidth() : 0));
+    // As wide as the part of the body that is painted: a wider row would lose its right end.
+    return std::max(0, ViewportWidth() - VBarRoom());
 }
 
 void CVListView::AddItem(CVListItem* item)

@@ -125,6 +125,8 @@ void CVRollScrollView::OnBodySized()
 
 bool CVRollScrollView::BarShown(const CVScrollBarBase* bar) const { return bar && bar->IsVisible(); }
 
+int CVRollScrollView::VBarRoom() const { return BarShown(m_vBar) && !m_overlayBars ? m_vBarWidth + kBarGap : 0; }
+
 // Resizing may leave the offset past the new end: bring it back (one pixel
 // more than drags may reach, as the bars' range allows).
 void CVRollScrollView::ClampOffsets()
@@ -212,7 +214,7 @@ RECT CVRollScrollView::BodyClip() const
 {
     RECT clip = m_rect;
     clip.top += m_margins.top;
-    if (BarShown(m_vBar) && !m_overlayBars) clip.right -= m_vBarWidth + m_margins.right + 5;
+    if (VBarRoom() > 0) clip.right -= m_margins.right + VBarRoom();
     if (BarShown(m_hBar) && !m_overlayBars) clip.bottom -= m_hBarHeight + m_margins.bottom;
     return clip;
 }

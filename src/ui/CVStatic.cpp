@@ -28,10 +28,22 @@ void CVStatic::Draw(HDC dc, const RECT*)
     CDrawRender::GdiLayered2()->DrawText(dc, colour, m_font, &rect, m_text.c_str(), -1, m_format);
 }
 
+// Measuring is the costly part; a list refits its rows whenever its width
+// changes, so the size of the last text and font measured is kept.
+const SIZE& CVStatic::TextSize()
+{
+    if (!m_measured || m_measuredText != m_text || m_measuredFont != m_font) {
+        CDrawRender::GdiLayered2()->MeasureText(m_text.c_str(), -1, m_font, GetHwnd(), &m_measuredSize);
+        m_measuredText = m_text;
+        m_measuredFont = m_font;
+        m_measured = true;
+    }
+    return m_measuredSize;
+}
+
 void CVStatic::AutoSize(int maxWidth, bool redraw)
 {
-    SIZE size;
-    CDrawRender::GdiLayered2()->MeasureText(m_text.c_str(), -1, m_font, GetHwnd(), &size);
+    const SIZE size = TextSize();
     int width = size.cx;
     m_truncated = false;
     if (maxWidth >= 0 && width > maxWidth) {

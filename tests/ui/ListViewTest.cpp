@@ -35,10 +35,14 @@ public:
     void Draw(HDC dc, const RECT* clip) override
     {
         ++draws;
+        double x1, y1, x2, y2;
+        cairo_clip_extents(dc, &x1, &y1, &x2, &y2);
+        deviceClip = RECT{int(x1), int(y1), int(x2), int(y2)};
         CVListItem::Draw(dc, clip);
     }
     int clicks = 0;
     int draws = 0;
+    RECT deviceClip{};
 };
 
 // A list with its own clock (the fling speed depends on the press duration).
@@ -136,8 +140,8 @@ TEST_F(ListViewTest, UpdateLayoutStacksVisibleRowsWithTheirGaps)
         {"gap before every row but the first", CVListView::kLayoutFill, 3, 5, -1, {0, 25, 50}, 80, kListW},
         {"hidden rows take no room", CVListView::kLayoutFill, 4, 5, 1, {0, -1, 25, 50}, 80, kListW},
         {"hidden first row: the next one keeps its gap", CVListView::kLayoutFill, 3, 5, 0, {-1, 5, 30}, 60, kListW},
-        {"taller than the view: room for the bar", CVListView::kLayoutFill, 10, 0, -1,
-         {0, 20, 40, 60, 80, 100, 120, 140, 160, 180}, 210, kListW - 10},
+        {"taller than the view: room for the bar and its gap", CVListView::kLayoutFill, 10, 0, -1,
+         {0, 20, 40, 60, 80, 100, 120, 140, 160, 180}, 210, kListW - 15},
         {"fixed width keeps the row's own width", CVListView::kLayoutFixed, 10, 0, -1,
          {0, 20, 40, 60, 80, 100, 120, 140, 160, 180}, 210, 100},
     };
@@ -561,6 +565,48 @@ TEST_F(ListViewTest, PaintingDrawsOnlyTheRowsInTheViewport)
     EXPECT_EQ(6, draws()) << "rows 500..505 meet the view when it starts mid-row";
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// A filling list's rows are exactly as wide as the part of the body that is
+// painted: none loses its right end (its border) under the clip, and none
+// reaches under a bar that stands beside the body.
+TEST_F(ListViewTest, FillingRowsEndWhereTheBodyClipEnds)
+{
+    struct Case {
+        const char* what;
+        int rows;
+        RECT margins;
+        bool overlay;
+    } cases[] = {
+        {"no bar", 3, {}, false},
+        {"bar beside the rows", 10, {}, false},
+        {"bar and margins", 10, {4, 6, 8, 2}, false},
+        {"bar laid over the rows", 10, {}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m_list = new TestList();
+        m_list->SetMargins(c.margins);
+        m_list->SetOverlayBars(c.overlay);
+        m_list->Create(m_mgr->Root(), kListX, kListY, kListW, kListH);
+        for (int i = 0; i < c.rows; ++i) m_list->AddItem(new CountingRow(100 + i, 20));
+        m_list->UpdateLayout();
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+        cairo_t* cr = cairo_create(surface);
+        m_mgr->Root()->Draw(cr, nullptr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        const RECT row = Row(0)->Rect();
+        ASSERT_EQ(1, Row(0)->draws) << c.what;
+        EXPECT_EQ(row.right, Row(0)->deviceClip.right) << c.what << ": the clip and the row end together";
+        EXPECT_EQ(m_list->Rect().left + c.margins.left, row.left) << c.what;
+        const bool barBeside = m_list->VBar()->IsVisible() && !c.overlay;
+        if (barBeside) {
+            EXPECT_LT(row.right, m_list->VBar()->Rect().left) << c.what << ": the row reaches under the bar";
+        } else {
+            EXPECT_EQ(m_list->Rect().right - c.margins.right, row.right) << c.what;
+        }
+    }
 }
 
 } // namespace

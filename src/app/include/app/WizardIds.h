@@ -19,6 +19,7 @@ constexpr int CMD_OPEN_STUDY = 2034;
 constexpr int CMD_OPEN_SERVICE = 2035;
 constexpr int CMD_START_INSTALL = 2036;   // "立即安装" and "重新安装"
 constexpr int CMD_RUN_INSTALLED = 2039;   // "立即打开"
+constexpr int CMD_RETRY_CATALOGUE = 2040; // the list page's "重试" after a failed configuration query
 
 constexpr int kFirstRowId = 2065;
 
@@ -54,6 +55,7 @@ enum Page1Id : int {
     ID_PAGE1_PICTURE = 3901,
     ID_PAGE1_CAPTION = 3902,
     ID_MODEL_LIST = 3903,
+    ID_PAGE1_FAILED = 3904,   // "获取模型列表失败" (the "重试" button's id is its command)
     ID_ROW_LABEL = 3911,
     ID_ROW_TEXT = 3912,
     ID_ROW_BADGE = 3913,

@@ -3,9 +3,10 @@
 // AddItem and stacked by UpdateLayout, which the page calls once it has added
 // them. A flick scrolls on vertically with inertia.
 //
-// Layout modes: 0 rows as wide as the viewport (minus the vertical bar while
-// it shows), 2 rows keep their own width. The grid arrangement (mode 1) and
-// column headers are not provided; mode 1 stacks like mode 0.
+// Layout modes: 0 rows as wide as the part of the viewport the body is painted
+// in (the viewport minus VBarRoom while the bar shows), 2 rows keep their own
+// width. The grid arrangement (mode 1) and column headers are not provided;
+// mode 1 stacks like mode 0.
 
 #include "ui/CNotifyEvent.h"
 #include "ui/CVRollScrollView.h"

@@ -108,6 +108,11 @@ public:
     int ViewportWidth() const { return m_rect.Width() - m_margins.left - m_margins.right; }
     int ViewportHeight() const { return m_rect.Height() - m_margins.top - m_margins.bottom; }
     bool BarShown(const CVScrollBarBase* bar) const;
+    // How much of the viewport's width the vertical bar takes while it shows
+    // beside the body: its width and a gap of kBarGap. The body is clipped by
+    // it, and a filling list makes its rows that much narrower.
+    int VBarRoom() const;
+    static constexpr int kBarGap = 5;
     int VBarWidth() const { return m_vBarWidth; }
     int HBarHeight() const { return m_hBarHeight; }
     bool OverlayBars() const { return m_overlayBars; }

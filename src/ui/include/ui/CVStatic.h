@@ -28,6 +28,8 @@ public:
     // Fits the control to its text; maxWidth >= 0 limits the width (and marks truncation).
     void AutoSize(int maxWidth, bool redraw);
     bool Truncated() const { return m_truncated; }
+    // The whole text's size in the font (measured once per text and font).
+    const SIZE& TextSize();
     COLORREF TextColour() const { return m_textColour; }
     HFONT Font() const { return m_font; }
 
@@ -38,6 +40,10 @@ private:
     UINT m_format = DT_SINGLELINE | DT_END_ELLIPSIS;
     bool m_tipWhenTruncated = false;
     bool m_truncated = false;
+    bool m_measured = false;
+    std::wstring m_measuredText;
+    HFONT m_measuredFont = nullptr;
+    SIZE m_measuredSize{};
 };
 
 } // namespace miniskin
