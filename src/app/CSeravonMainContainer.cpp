@@ -130,8 +130,7 @@ void CSeravonMainContainer::Draw(HDC dc, const RECT* clip)
 {
     if (!IsVisible())
         return;
-    if (!m_style.background.empty())
-        CSkinMgr::GetInstance()->GetImage(m_style.background)->DrawNineGrid(dc, m_rect, m_style.backgroundMargins, 0, 0, 255);
+    DrawBackground(dc, m_rect);
     DrawBand(dc);
     DrawChildren(dc, clip ? *clip : m_rect);
 }
@@ -224,7 +223,7 @@ bool CSeravonMainContainer::CanClose()
 {
     if (!Installing())
         return true;
-    return wizard::ShowMessageBox(GetHwnd(), 0, L"退出-提示", L"正在安装中，您是否确定退出？") == 1;
+    return wizard::ShowMessageBox(GetHwnd(), 0, L"退出 - 提示", L"正在安装中，您是否确定退出？") == 1;
 }
 
 void CSeravonMainContainer::InstallNow(const std::wstring& value)

@@ -85,7 +85,7 @@ void CSeravonPage4::CreateControls()
     CentreX(m_subtitle, ScaleY(kSubtitleTop));
 
     const int rowLeft = (m_rect.Width() - ScaleX(kFolderWidth + 5 + kChangeWidth)) / 2;
-    m_folder = new CVRichEdit(wizard::ID_FOLDER, ES_MULTILINE);
+    m_folder = new CVRichEdit(wizard::ID_FOLDER, 0);
     m_folder->SetFont(CSkinMgr::GetInstance()->GetFont(L"title_font_2"));
     m_folder->SetTextColor(kText);
     m_folder->SetFrame(0, 0xC2C2C2);

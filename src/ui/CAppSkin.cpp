@@ -64,7 +64,7 @@ void AddWindowStyles(CSkinMgr& skin)
     auto install = std::make_unique<WindowStyle>();
     install->titleFont = L"title_font";
     install->background = L"view_bg.png";
-    install->backgroundMargins = RECT{ScaleX(20), ScaleY(20), ScaleX(20), ScaleY(20)};
+    install->backgroundMargins = RECT{20, 20, 20, 20};
     install->resizeBorder = RECT{ScaleX(4), ScaleY(4), ScaleX(4), ScaleY(4)};
     install->buttonsRight = -5;
     install->buttonsTop = 5;
@@ -89,7 +89,7 @@ void AddMenuStyle(CSkinMgr& skin)
     auto menu = std::make_unique<MenuStyle>();
     menu->textStyle = skin.GetStaticStyle(L"text_menu");
     menu->backgroundImage = L"view_bg.png";
-    menu->backgroundMargins = RECT{ScaleX(20), ScaleX(20), ScaleX(20), ScaleX(20)};
+    menu->backgroundMargins = RECT{20, 20, 20, 20};
     menu->contentInsets = RECT{ScaleX(25), ScaleX(20), ScaleX(25), ScaleX(20)};
     menu->backgroundFill = 0xE5E6E6E6;
     menu->hotFill = 0xFFF1F3F7;

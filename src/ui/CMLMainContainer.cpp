@@ -128,7 +128,8 @@ void CMLMainContainer::Draw(HDC dc, const RECT* clip)
     if (!IsVisible()) return;
     const RECT area = clip ? *clip : m_rect;
     if (m_style && !m_style->backgroundImage.empty()) {
-        CSkinMgr::GetInstance()->GetImage(m_style->backgroundImage)->DrawNineGrid(dc, m_rect, m_style->backgroundMargins, 0, 0);
+        CSkinMgr::GetInstance()->GetImage(m_style->backgroundImage)->DrawNineGrid(dc, m_rect, m_style->backgroundMargins,
+                                                                                 ScaleMargins(m_style->backgroundMargins), 0, 0);
     } else {
         const COLORREF fill = m_style ? m_style->backgroundFill : 0xE5E6E6E6;
         cairo_save(dc);

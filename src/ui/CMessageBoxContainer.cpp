@@ -8,6 +8,8 @@
 #include "ui/CVStatic.h"
 #include "ui/CVSysButton.h"
 #include "ui/CWinCloseBtn.h"
+#include "ui/CWindowSystem.h"
+#include "ui/TextLineBreak.h"
 #include "platform/EventLoop.h"
 
 namespace miniskin {
@@ -58,9 +60,13 @@ void CMessageBoxContainer::OnCreate()
     if (m_closeButton) m_closeButton->SetTipText(L"");
 }
 
+// The heading is the dialog's title; a box opened without one is the closing
+// confirmation's.
 void CMessageBoxContainer::AddTitle()
 {
-    CVStatic* title = CreateStatic(L"static_title", L"退出 - 提示", ScaleX(20), ScaleY(15), ScaleX(216), ScaleY(20));
+    std::wstring heading = GetHwnd() ? miniwnd::CWindowSystem::GetWindowText(GetHwnd()) : std::wstring();
+    if (heading.empty()) heading = kDefaultHeading;
+    CVStatic* title = CreateStatic(L"static_title", heading, ScaleX(20), ScaleY(15), ScaleX(216), ScaleY(20));
     title->SetTextColour(0x333333);
     title->SetDisabledTextColour(0x6E6E6E);
 }
@@ -94,8 +100,9 @@ void CMessageBoxContainer::AddText(int kind)
         CreateStatic(L"static", m_message, x, ScaleY(84), ScaleX(250), ScaleY(16));
         return;
     }
-    CreateStatic(L"static", m_message.substr(0, kLineLength), x, ScaleY(77), ScaleX(250), ScaleY(16));
-    CreateStatic(L"static", m_message.substr(kLineLength), x, ScaleY(94), ScaleX(250), ScaleY(16));
+    const size_t split = TextLineBreak::BreakBefore(m_message, kLineLength);
+    CreateStatic(L"static", m_message.substr(0, split), x, ScaleY(77), ScaleX(250), ScaleY(16));
+    CreateStatic(L"static", m_message.substr(split), x, ScaleY(94), ScaleX(250), ScaleY(16));
 }
 
 void CMessageBoxContainer::AddButtons(int kind)
@@ -130,6 +137,11 @@ LRESULT CMessageBoxContainer::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CMessageBoxContainer::OnKeyDown(UINT virtualKey)
 {
+    if (virtualKey == VK_ESCAPE && m_owner) {
+        // As the close button: the dialog ends with 2.
+        SendNotify(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
     const int kind = m_owner ? m_owner->Kind() : -1;
     if (virtualKey == VK_RETURN && (kind == 0 || kind == 1)) {
         const HWND dialog = m_owner->GetHwnd();

@@ -2,6 +2,7 @@
 
 #include "ui/CDrawRender.h"
 #include "ui/CPopupTips.h"
+#include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CVImage.h"
 #include "ui/CVWndMgr.h"
@@ -26,7 +27,7 @@ void CPopupTipsContainer::EnsureIcon()
 void CPopupTipsContainer::Draw(HDC dc, const RECT* clip)
 {
     if (!IsVisible()) return;
-    CSkinMgr::GetInstance()->GetImage(L"tips_bkg.png")->DrawNineGrid(dc, m_rect, kBackgroundMargins, 0, 0, 255);
+    CSkinMgr::GetInstance()->GetImage(L"tips_bkg.png")->DrawNineGrid(dc, m_rect, kBackgroundMargins, ScaleMargins(kBackgroundMargins), 0, 0, 255);
     EnsureIcon();
     DrawChildren(dc, clip ? *clip : m_rect);
     if (!m_owner || !m_mgr || !m_mgr->GetRenderer()) return;

@@ -56,4 +56,9 @@ void CScreenDpi::Force(int dpi)
 int ScaleX(int n) { return MulDiv(n, CScreenDpi::LogPixelsX(), 96); }
 int ScaleY(int n) { return MulDiv(n, CScreenDpi::LogPixelsY(), 96); }
 
+RECT ScaleMargins(const RECT& margins)
+{
+    return RECT{ScaleX(margins.left), ScaleY(margins.top), ScaleX(margins.right), ScaleY(margins.bottom)};
+}
+
 } // namespace miniskin

@@ -239,20 +239,33 @@ void CSkinImage::DrawCellSmooth(HDC dc, int x, int y, int w, int h, int row, int
 
 void CSkinImage::DrawNineGrid(HDC dc, const RECT& dst, const RECT& margins, int row, int col, BYTE alpha)
 {
+    DrawNineGrid(dc, dst, margins, margins, row, col, alpha);
+}
+
+// The source margins cut the cell; the destination margins say how wide the
+// corners and edges are drawn. Both are clamped on their own, so a margin
+// larger than the cell (or the target) never swallows the centre of the other.
+void CSkinImage::DrawNineGrid(HDC dc, const RECT& dst, const RECT& srcMargins, const RECT& dstMargins, int row, int col,
+                              BYTE alpha)
+{
     RECT cell;
     if (!CellRect(row, col, cell)) return;
     const int cw = cell.Width();
     const int ch = cell.Height();
-    const int ml = Clamp(margins.left, 0, cw), mr = Clamp(margins.right, 0, cw - ml);
-    const int mt = Clamp(margins.top, 0, ch), mb = Clamp(margins.bottom, 0, ch - mt);
-    const int sxs[3] = {cell.left, cell.left + ml, cell.right - mr};
-    const int sws[3] = {ml, cw - ml - mr, mr};
-    const int sys[3] = {cell.top, cell.top + mt, cell.bottom - mb};
-    const int shs[3] = {mt, ch - mt - mb, mb};
-    const int dxs[3] = {dst.left, dst.left + ml, dst.right - mr};
-    const int dws[3] = {ml, dst.Width() - ml - mr, mr};
-    const int dys[3] = {dst.top, dst.top + mt, dst.bottom - mb};
-    const int dhs[3] = {mt, dst.Height() - mt - mb, mb};
+    const int sl = Clamp(srcMargins.left, 0, cw), sr = Clamp(srcMargins.right, 0, cw - sl);
+    const int st = Clamp(srcMargins.top, 0, ch), sb = Clamp(srcMargins.bottom, 0, ch - st);
+    const int dw = std::max(0, dst.Width());
+    const int dh = std::max(0, dst.Height());
+    const int dl = Clamp(dstMargins.left, 0, dw), dr = Clamp(dstMargins.right, 0, dw - dl);
+    const int dt = Clamp(dstMargins.top, 0, dh), db = Clamp(dstMargins.bottom, 0, dh - dt);
+    const int sxs[3] = {cell.left, cell.left + sl, cell.right - sr};
+    const int sws[3] = {sl, cw - sl - sr, sr};
+    const int sys[3] = {cell.top, cell.top + st, cell.bottom - sb};
+    const int shs[3] = {st, ch - st - sb, sb};
+    const int dxs[3] = {dst.left, dst.left + dl, dst.left + dw - dr};
+    const int dws[3] = {dl, dw - dl - dr, dr};
+    const int dys[3] = {dst.top, dst.top + dt, dst.top + dh - db};
+    const int dhs[3] = {dt, dh - dt - db, db};
     for (int yi = 0; yi < 3; ++yi)
         for (int xi = 0; xi < 3; ++xi)
             Blend(dc, sxs[xi], sys[yi], sws[xi], shs[yi], dxs[xi], dys[yi], dws[xi], dhs[yi], alpha);

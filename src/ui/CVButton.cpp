@@ -123,8 +123,10 @@ void CVButton::Draw(HDC dc, const RECT*)
 
 void CVButton::DrawFlat(HDC dc, int state)
 {
+    // A hover fill of 0 (the default) is no hover fill: the button keeps its
+    // normal fill, or none, instead of turning black.
     const bool hovered = state == kStateHover || state == kStatePressed;
-    const COLORREF fill = hovered ? m_hoverFillColour : m_fillColour;
+    const COLORREF fill = hovered && m_hoverFillColour != 0 ? m_hoverFillColour : m_fillColour;
     const double x = m_rect.left + 1, y = m_rect.top + 1;
     // A pen on a path edge at x covers pixel x: the far edges sit on the
     // second-last pixel so that one pixel stays clear on every side.
@@ -155,7 +157,7 @@ void CVButton::DrawBackground(HDC dc, int state)
     if (m_background->Height() == m_rect.Height())
         m_background->DrawThreeH(dc, m_rect, 0, col, m_capWidth, 255);
     else
-        m_background->DrawNineGrid(dc, m_rect, m_margins, 0, col, 255);
+        m_background->DrawNineGrid(dc, m_rect, m_margins, ScaleMargins(m_margins), 0, col, 255);
 }
 
 int CVButton::DrawIcon(HDC dc, int state)

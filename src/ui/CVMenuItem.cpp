@@ -76,7 +76,7 @@ void CVMenuItem::Draw(HDC dc, const RECT*)
     }
     if (m_hot && IsEnabled()) {
         if (!style->hoverImage.empty()) {
-            skin->GetImage(style->hoverImage)->DrawNineGrid(dc, m_rect, RECT{2, 2, 2, 2}, 0, 0);
+            skin->GetImage(style->hoverImage)->DrawNineGrid(dc, m_rect, RECT{2, 2, 2, 2}, ScaleMargins(RECT{2, 2, 2, 2}), 0, 0);
         } else {
             // The style gives 0xAARRGGBB.
             const COLORREF fill = style->hotFill;

@@ -121,12 +121,10 @@ void CVRichEdit::SetReadOnly(bool readOnly)
     Invalidate();
 }
 
-void CVRichEdit::SetWordWrap(bool on)
-{
-    m_options = on ? (m_options | ES_MULTILINE) : (m_options & ~ES_MULTILINE);
-    UpdateLayoutGeometry();
-    Invalidate();
-}
+// Only the property: a multi-line field always wraps its words and a single
+// line never does, so the field keeps its line mode (a single line stays one
+// centred line).
+void CVRichEdit::SetWordWrap(bool on) { m_wordWrap = on; }
 
 void CVRichEdit::Enable(bool enable, bool focusedContext, bool redraw)
 {
@@ -318,7 +316,12 @@ void CVRichEdit::OnFocus(bool focused)
 
 void CVRichEdit::OnTimer(UINT_PTR timerId, DWORD)
 {
-    if (timerId != m_focusTimerId) return;
+    if (timerId == m_focusTimerId) FinishFocusChange();
+}
+
+void CVRichEdit::FinishFocusChange()
+{
+    if (!m_focusTimerId) return;
     StopTimer(m_focusTimerId);
     m_focusTimerId = 0;
     FocusChangeProcessing();
@@ -412,6 +415,12 @@ bool CVRichEdit::OnMouseWheel(bool down, POINT)
 }
 
 HCURSOR CVRichEdit::GetCursor() { return IsReadOnly() ? IDC_ARROW : IDC_IBEAM; }
+
+std::wstring CVRichEdit::InspectText() const
+{
+    if (IsPassword() && m_passwordChar) return std::wstring(m_text.size(), m_passwordChar);
+    return m_text;
+}
 
 bool CVRichEdit::OnRButtonUp()
 {
@@ -625,6 +634,10 @@ std::vector<CVRichEdit::MenuEntry> CVRichEdit::MenuEntries() const
 void CVRichEdit::ShowContextMenu()
 {
     if (!GetHwnd()) return;
+    // The press that opened the menu may have brought the focus a moment ago:
+    // the field settles (its select-all) first, so that the items match what
+    // it shows.
+    FinishFocusChange();
     if (!m_menu) {
         m_menu = new CVMenu(L"menu");
         if (!m_menu->Create()) {

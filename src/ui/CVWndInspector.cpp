@@ -31,7 +31,7 @@ void CVWndInspector::WriteRecord(minilib::CMemFile& stream, CVWndBase* control, 
     stream.WriteInt32(r.top);
     stream.WriteInt32(r.right);
     stream.WriteInt32(r.bottom);
-    stream.WriteWideText(control->Text());
+    stream.WriteWideText(control->InspectText());
     control->WriteInfo(stream);
     if (!recursive || !control->IsContainer()) return;
     const auto& children = static_cast<CVContainer*>(control)->Children();

@@ -1,6 +1,7 @@
 #include "ui/CVirSkinMainContainer.h"
 
 #include "ui/CDrawRender.h"
+#include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CVSysButton.h"
 #include "ui/CVWndMgr.h"
@@ -89,10 +90,16 @@ LRESULT CVirSkinMainContainer::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam
 void CVirSkinMainContainer::Draw(HDC dc, const RECT* clip)
 {
     if (!IsVisible()) return;
-    if (!m_style.background.empty())
-        CSkinMgr::GetInstance()->GetImage(m_style.background)->DrawNineGrid(dc, m_rect, m_style.backgroundMargins, 0, 0, 255);
+    DrawBackground(dc, m_rect);
     if (!m_style.noCaption) DrawCaption(dc);
     DrawChildren(dc, clip ? *clip : m_rect);
+}
+
+void CVirSkinMainContainer::DrawBackground(HDC dc, const RECT& rect) const
+{
+    if (m_style.background.empty()) return;
+    const RECT& margins = m_style.backgroundMargins;
+    CSkinMgr::GetInstance()->GetImage(m_style.background)->DrawNineGrid(dc, rect, margins, ScaleMargins(margins), 0, 0, 255);
 }
 
 void CVirSkinMainContainer::DrawCaption(HDC dc)

@@ -1,6 +1,5 @@
 #include "ui/CVirSkinMainWnd.h"
 
-#include "ui/CSkinMgr.h"
 
 #include <cairo.h>
 
@@ -66,7 +65,7 @@ void CVirSkinMainWnd::UpdateRegion()
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, m_clientRect.Width()),
                                                           std::max(1, m_clientRect.Height()));
     cairo_t* cr = cairo_create(surface);
-    CSkinMgr::GetInstance()->GetImage(root->Style().background)->DrawNineGrid(cr, m_clientRect, root->Style().backgroundMargins, 0, 0, 255);
+    root->DrawBackground(cr, m_clientRect);
     cairo_destroy(cr);
     m_region = CRegion::FromBitmap(surface, 0x000000, 0);
     cairo_surface_destroy(surface);

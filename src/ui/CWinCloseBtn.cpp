@@ -29,16 +29,19 @@ void CWinCloseBtn::OnMouseLeave()
     Invalidate();
 }
 
+// The picture at its own size (scaled to the screen), centred in the button:
+// shrunk into a smaller square its thin cross would fade.
 void CWinCloseBtn::Draw(HDC dc, const RECT*)
 {
-    if (!m_image) return;
-    const int side = ScaleX(16);
-    const int x = m_rect.left + (m_rect.Width() - side) / 2;
-    const int y = m_rect.top + 2 + (m_rect.Height() - side) / 2;
+    if (!m_image || !m_image->IsLoaded()) return;
+    const int width = ScaleX(m_image->CellWidth());
+    const int height = ScaleY(m_image->CellHeight());
+    const int x = m_rect.left + (m_rect.Width() - width) / 2;
+    const int y = m_rect.top + (m_rect.Height() - height) / 2;
     if (m_angle != 0)
-        m_image->DrawRotated(dc, RECT{x, y, x + side, y + side}, 0, 0, 255, m_angle);
+        m_image->DrawRotated(dc, RECT{x, y, x + width, y + height}, 0, 0, 255, m_angle);
     else
-        m_image->DrawCellSmooth(dc, x, y, side, side, 0, 0);
+        m_image->DrawCellSmooth(dc, x, y, width, height, 0, 0);
 }
 
 void CWinCloseBtn::OnClick()

@@ -173,6 +173,32 @@ TEST_F(ControlPaintTest, FlatButtonFillsWithTheFillAndWithTheHoverFillWhileHover
     EXPECT_EQ(0x80008000u, PixelAt(Paint(button), 40, 25));
 }
 
+// A flat button left with the default hover fill (0) keeps its normal look
+// while hovered: a link without a fill stays clear instead of turning black.
+TEST_F(ControlPaintTest, FlatButtonWithoutHoverFillKeepsItsNormalFillWhileHovered)
+{
+    struct Case {
+        COLORREF fill;
+        uint32_t shown;
+        const char* what;
+    } cases[] = {
+        {CVButton::kNoColour, 0u, "link without a fill"},
+        {0x00FF00, kGreen, "button with a fill"},
+    };
+    for (const Case& c : cases) {
+        auto* button = new CVButton(L"", 6);
+        button->Create(Root(), 10, 10, 60, 30);
+        button->SetFlat(true);
+        button->SetFillColour(c.fill);
+        button->SetBorderColour(CVButton::kNoColour);
+        button->OnMouseEnter();
+        EXPECT_EQ(c.shown, PixelAt(Paint(button), 40, 25)) << c.what << " hovered";
+        button->OnLButtonDown();
+        EXPECT_EQ(c.shown, PixelAt(Paint(button), 40, 25)) << c.what << " pressed";
+        button->OnLButtonUp();
+    }
+}
+
 TEST_F(ControlPaintTest, TwoColumnStripShowsTheSecondColumnWhenHoveredPressedOrDisabled)
 {
     auto strip = MakeStrip({kRed, kGreen}, 20, 10);

@@ -1,11 +1,13 @@
-// The message box: layout and texts of each kind, the results of its buttons,
-// of Enter and of closing, driven through the window's own mouse and key
-// messages inside the dialog's modal loop; and the close button's hover image.
+// The message box: layout and texts of each kind, its heading, where long
+// texts break, the results of its buttons, of Enter, Esc and of closing,
+// driven through the window's own mouse and key messages inside the dialog's
+// modal loop; and the close button's picture, drawn at its size.
 
 #include "ui/CAppSkin.h"
 #include "ui/CMessageBoxContainer.h"
 #include "ui/CMessageBoxDlg.h"
 #include "ui/CScreenDpi.h"
+#include "ui/CSkinImage.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CVButton.h"
 #include "ui/CVImage.h"
@@ -14,6 +16,7 @@
 #include "ui/CWindowSystem.h"
 #include "platform/EventLoop.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -98,7 +101,7 @@ TEST_F(MessageBoxTest, EachKindLaysOutItsIconTextAndButtons)
 
         std::vector<CVStatic*> statics = ChildrenOf<CVStatic>(root);
         ASSERT_FALSE(statics.empty());
-        EXPECT_EQ(L"退出 - 提示", statics[0]->Text());
+        EXPECT_EQ(L"提示", statics[0]->Text());   // the dialog's title
         EXPECT_EQ((RECT{20, 15, 236, 35}), statics[0]->Rect());
         EXPECT_EQ(0x333333u, statics[0]->TextColour());
 
@@ -136,6 +139,20 @@ TEST_F(MessageBoxTest, EachKindLaysOutItsIconTextAndButtons)
     }
 }
 
+TEST_F(MessageBoxTest, TheHeadingIsTheTitleAndTheClosingConfirmationsWithoutOne)
+{
+    struct Case {
+        const wchar_t* title;
+        const wchar_t* heading;
+    } cases[] = {{L"提示", L"提示"}, {L"退出 - 提示", L"退出 - 提示"}, {L"", L"退出 - 提示"}};
+    for (const Case& c : cases) {
+        CMessageBoxDlg box(1, L"磁盘空间不足");
+        ASSERT_TRUE(box.Create(0, L"GPUISkin", c.title, CVirSkinMainDlg::kDialogStyle, 0, 0, kWidth, kHeight, nullptr));
+        EXPECT_EQ(c.heading, ChildrenOf<CVStatic>(box.Root()).at(0)->Text());
+        box.DestroyWindow();
+    }
+}
+
 TEST_F(MessageBoxTest, LongTextsBreakAfterEighteenCharacters)
 {
     struct Case {
@@ -146,6 +163,15 @@ TEST_F(MessageBoxTest, LongTextsBreakAfterEighteenCharacters)
         {L"一二三四五六七八九十一二三四五六七", {L"一二三四五六七八九十一二三四五六七"}, {84}},
         {L"一二三四五六七八九十一二三四五六七八", {L"一二三四五六七八九十一二三四五六七八", L""}, {77, 94}},
         {L"一二三四五六七八九十一二三四五六七八九十", {L"一二三四五六七八九十一二三四五六七八", L"九十"}, {77, 94}},
+        // Closing punctuation stays with the line it closes.
+        {L"一二三四五六七八九十一二三四五六七八。九十", {L"一二三四五六七八九十一二三四五六七八。", L"九十"}, {77, 94}},
+        {L"一二三四五六七八九十一二三四五六七八）。九", {L"一二三四五六七八九十一二三四五六七八）。", L"九"}, {77, 94}},
+        // A path breaks after a separator, never inside a name.
+        {L"无法创建下载目录：/home/someone/SvAssistant/download/",
+         {L"无法创建下载目录：/home/", L"someone/SvAssistant/download/"}, {77, 94}},
+        {L"无法写入安装目录：D:\\Apps\\SvAssistant\\", {L"无法写入安装目录：D:\\Apps\\", L"SvAssistant\\"}, {77, 94}},
+        // A Latin word moves to the second line whole.
+        {L"一二三四五六七八九十一二三四五六Ollama失败", {L"一二三四五六七八九十一二三四五六", L"Ollama失败"}, {77, 94}},
     };
     for (const Case& c : cases) {
         CMessageBoxDlg box(1, c.text);
@@ -177,6 +203,7 @@ TEST_F(MessageBoxTest, ButtonsEnterAndClosingGiveTheirResults)
     };
     auto windowClose = [](CMessageBoxDlg& box) { platform::PostMessage(box.GetHwnd(), platform::WM_CLOSE, 0, 0); };
     auto enter = [](CMessageBoxDlg& box) { platform::SendMessage(box.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0); };
+    auto escape = [](CMessageBoxDlg& box) { platform::SendMessage(box.GetHwnd(), WM_KEYDOWN, VK_ESCAPE, 0); };
     // Enter leaves a kind-3 box open; closing it afterwards gives 2.
     auto enterThenClose = [&](CMessageBoxDlg& box) {
         enter(box);
@@ -193,7 +220,8 @@ TEST_F(MessageBoxTest, ButtonsEnterAndClosingGiveTheirResults)
         {1, "click 确认", clickId(3025), 1},   {3, "click 知道了", clickId(3025), 1},
         {0, "close button", closeButton, 2},  {1, "WM_CLOSE", windowClose, 2},
         {0, "Enter", enter, 0},               {1, "Enter", enter, 1},
-        {3, "Enter", enterThenClose, 2},
+        {3, "Enter", enterThenClose, 2},      {0, "Esc", escape, 2},
+        {1, "Esc", escape, 2},                {3, "Esc", escape, 2},
     };
     for (const Case& c : cases) {
         CMessageBoxDlg box(c.kind, L"确定要退出吗？");
@@ -215,6 +243,44 @@ TEST_F(MessageBoxTest, CloseButtonShowsTheHoverImageWhileHovered)
     EXPECT_EQ(hover, close->Image());
     platform::SendMessage(box.GetHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
     EXPECT_EQ(normal, close->Image());
+    box.DestroyWindow();
+}
+
+// Pixels of a rectangle that are clearly darker than the white they lie on.
+int InkIn(cairo_surface_t* s, const RECT& r)
+{
+    cairo_surface_flush(s);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+            if (((p >> 16) & 0xFF) < 200 && ((p >> 8) & 0xFF) < 200 && (p & 0xFF) < 200) ++ink;
+        }
+    return ink;
+}
+
+TEST_F(MessageBoxTest, CloseButtonDrawsItsPictureAtItsOwnSize)
+{
+    // The picture's cross on white, as it is.
+    CSkinImage* picture = CSkinMgr::GetInstance()->GetImage(L"win_close.png");
+    ASSERT_TRUE(picture->IsLoaded());
+    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture->Width(), picture->Height());
+    cairo_t* cr = cairo_create(own);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    picture->DrawCellAt(cr, 0, 0, 0, 0);
+    cairo_destroy(cr);
+    const int expected = InkIn(own, RECT{0, 0, picture->Width(), picture->Height()});
+    cairo_surface_destroy(own);
+    ASSERT_GT(expected, 20);
+
+    CMessageBoxDlg box(1, L"提示");
+    ASSERT_TRUE(box.Create(0, L"GPUISkin", L"提示", CVirSkinMainDlg::kDialogStyle, 0, 0, kWidth, kHeight, nullptr));
+    // The button, without the window's border and shadow it reaches over.
+    const RECT button = ChildrenOf<CWinCloseBtn>(box.Root()).at(0)->Rect();
+    RECT inside;
+    ASSERT_TRUE(IntersectRect(inside, button, RECT{8, 8, kWidth - 8, kHeight - 8}));
+    EXPECT_EQ(expected, InkIn(box.RenderAll(), inside));   // not a quarter of it, as in a 16-pixel square
     box.DestroyWindow();
 }
 

@@ -1,8 +1,10 @@
 // The text field in a host window without a display: typed characters and
 // their rules (veto, digits only, Tab), the focus processing 100 ms after a
 // focus change with its cue text, colours and events, password masking,
-// editing keys, the clipboard commands, the context menu's items and the
-// layout's hit testing and word boundaries.
+// editing keys, the clipboard commands, the context menu's items (as the field
+// stands when the menu opens), the single line centred in its field, what the
+// inspection stream shows of a password, and the layout's hit testing and
+// word boundaries.
 
 #include "common/PumpUntil.h"
 #include "ui/CAppSkin.h"
@@ -12,13 +14,17 @@
 #include "ui/CVMenu.h"
 #include "ui/CVMenuItem.h"
 #include "ui/CVRichEdit.h"
+#include "ui/CVWndInspector.h"
 #include "ui/CVWndMgr.h"
 #include "ui/CVirSkinWnd.h"
 #include "ui/CWindowSystem.h"
 #include "platform/EventLoop.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 using namespace miniskin;
@@ -356,6 +362,110 @@ TEST_F(RichEditTest, ContextMenuItemsAreGreyedByState)
     EXPECT_EQ(L"", edit->GetText());
     edit->SendNotify(WM_COMMAND, WM_UNDO, 0);
     EXPECT_EQ(L"abc", edit->GetText());
+}
+
+// A right press focuses the field and its select-all comes 100 ms later: the
+// menu that opens at once is built from the field as it will then stand.
+TEST_F(RichEditTest, TheFirstRightClickShowsTheMenuOfTheFieldsSettledSelection)
+{
+    CVRichEdit* edit = MakeField();
+    edit->SetText(L"copy me");
+    ASSERT_FALSE(edit->IsFocused());
+    const LPARAM at = MAKELPARAM(edit->Rect().left + 20, edit->Rect().top + 15);
+    const HWND hwnd = m_window.GetHwnd();
+    platform::SendMessage(hwnd, WM_MOUSEMOVE, 0, at);
+    platform::SendMessage(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    platform::SendMessage(hwnd, WM_RBUTTONUP, 0, at);
+    ASSERT_NE(nullptr, edit->Menu());
+    ASSERT_TRUE(edit->IsFocused());
+    EXPECT_EQ(L"copy me", edit->Model().SelectedText());
+    std::map<UINT, bool> shown;
+    for (CVWndBase* child : edit->Menu()->MenuRoot()->Children()) {
+        auto* item = static_cast<CVMenuItem*>(child);
+        if (!item->IsSeparator()) shown[item->ItemId()] = item->IsEnabled();
+    }
+    EXPECT_TRUE(shown[WM_COPY]);
+    EXPECT_TRUE(shown[WM_CUT]);
+    EXPECT_FALSE(shown[EM_SETSEL]);   // everything is already selected
+    edit->Menu()->Hide(false);
+}
+
+// Rows of the painted window inside the field's text columns that hold text ink.
+std::pair<int, int> InkRows(cairo_surface_t* s, const RECT& columns)
+{
+    cairo_surface_flush(s);
+    int first = -1, last = -1;
+    for (int y = columns.top; y < columns.bottom; ++y)
+        for (int x = columns.left; x < columns.right; ++x) {
+            const uint32_t p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+            if ((p >> 24) == 0xFF && ((p >> 8) & 0xFF) < 0x80) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+TEST_F(RichEditTest, ASingleLineSitsInTheMiddleOfItsFieldAndAMultiLineFieldStartsAtTheTop)
+{
+    struct Case {
+        DWORD options;
+        bool wordWrap;
+        bool centred;
+        const char* what;
+    } cases[] = {
+        {0, false, true, "single line"},
+        {0, true, true, "single line with the word-wrap property (the folder field)"},
+        {ES_PASSWORD, false, true, "password"},
+        {ES_MULTILINE, false, false, "multi-line"},
+    };
+    for (const Case& c : cases) {
+        auto* edit = new CVRichEdit(9, c.options);
+        edit->SetFont(CSkinMgr::GetInstance()->GetFont(L"title_font_2"));
+        if (c.wordWrap) edit->SetWordWrap(true);
+        edit->Create(m_window.Root(), 10, 100, 300, 50);
+        edit->SetText(L"文件夹路径");
+        const RECT field = edit->Rect();
+        const auto [top, bottom] = InkRows(m_window.RenderAll(), RECT{field.left + 4, field.top + 2, field.right - 4, field.bottom - 2});
+        ASSERT_GE(top, 0) << c.what;
+        const int middle = (field.top + field.bottom) / 2;
+        if (c.centred) {
+            EXPECT_NEAR(middle, (top + bottom) / 2, 3) << c.what;
+            EXPECT_EQ(field.top + (field.Height() - edit->TextArea().Height()) / 2, edit->TextArea().top) << c.what;
+        } else {
+            EXPECT_LT(bottom, middle) << c.what;
+        }
+        edit->Show(false, false);
+    }
+}
+
+// The inspection stream carries a password as the screen shows it: one mask
+// character per character, never the password.
+TEST_F(RichEditTest, TheInspectionStreamShowsAPasswordAsItsMask)
+{
+    CVRichEdit* edit = MakeField(ES_PASSWORD);
+    Focus(edit);
+    Type(edit, L"secret");
+    ASSERT_EQ(L"secret", edit->GetText());
+    auto stream = CVWndInspector::Build(1, m_window.GetHwnd(), m_window.Root(), POINT{});
+    ASSERT_TRUE(stream.has_value());
+    auto holds = [&](const std::wstring& text) {
+        std::vector<uint8_t> units;
+        for (wchar_t c : text) {
+            units.push_back(uint8_t(c & 0xFF));
+            units.push_back(uint8_t((c >> 8) & 0xFF));
+        }
+        const uint8_t* data = stream->Data();
+        return std::search(data, data + stream->Size(), units.begin(), units.end()) != data + stream->Size();
+    };
+    EXPECT_FALSE(holds(L"secret"));
+    EXPECT_TRUE(holds(std::wstring(6, CVRichEdit::kPasswordChar)));
+    EXPECT_EQ(std::wstring(6, CVRichEdit::kPasswordChar), edit->InspectText());
+    // An ordinary field is read as it is.
+    CVRichEdit* plain = MakeField(0, false, 6);
+    plain->SetText(L"visible");
+    EXPECT_EQ(L"visible", plain->InspectText());
 }
 
 TEST_F(RichEditTest, ClicksPlaceTheCaretDragsSelectAndADoubleClickSelectsAWord)

@@ -164,6 +164,20 @@ TEST_F(SkinMgrTest, NineGridKeepsCornersAndStretchesTheCentre)
     EXPECT_EQ(0xFFFF0000u, PixelAt(canvas, 15, 1));   // top edge stretched
     EXPECT_EQ(0xFF00FF00u, PixelAt(canvas, 2, 2));    // centre starts right after the margins
     EXPECT_EQ(0xFF00FF00u, PixelAt(canvas, 27, 17));
+
+    // Scaled corners: the cell is cut at its own margins (2), the corners are
+    // drawn 3 wide, and the centre still fills what lies between them.
+    cr = cairo_create(canvas);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    image.DrawNineGrid(cr, RECT{0, 0, 30, 20}, RECT{2, 2, 2, 2}, RECT{3, 3, 3, 3}, 0, 0);
+    cairo_destroy(cr);
+    EXPECT_EQ(0xFFFF0000u, PixelAt(canvas, 2, 2));
+    EXPECT_EQ(0xFFFF0000u, PixelAt(canvas, 27, 17));
+    EXPECT_EQ(0xFF00FF00u, PixelAt(canvas, 3, 3));
+    EXPECT_EQ(0xFF00FF00u, PixelAt(canvas, 26, 16));
+    EXPECT_EQ(0xFF00FF00u, PixelAt(canvas, 15, 10));
     cairo_surface_destroy(canvas);
 }
 
@@ -353,7 +367,8 @@ TEST(AppSkinTest, SetupRegistersScaledFontsAndStyles)
     const WindowStyle* install = skin.GetWindowStyle(L"install_window");
     ASSERT_NE(nullptr, install);
     EXPECT_EQ(L"view_bg.png", install->background);
-    EXPECT_EQ((RECT{30, 30, 30, 30}), install->backgroundMargins);
+    // The nine-grid margins are the image's own pixels; only what is drawn scales.
+    EXPECT_EQ((RECT{20, 20, 20, 20}), install->backgroundMargins);
     EXPECT_EQ((RECT{6, 6, 6, 6}), install->resizeBorder);
     EXPECT_TRUE(install->noCaption);
     const WindowStyle* box = skin.GetWindowStyle(L"messageboxdlg");

@@ -4,6 +4,8 @@
 // (when SDL's video is up), else 96. It is measured once; tests and tools may
 // force a value.
 
+#include "ui/UiTypes.h"
+
 namespace miniskin {
 
 class CScreenDpi {
@@ -17,5 +19,7 @@ public:
 // n pixels at 96 DPI in screen pixels.
 int ScaleX(int n);
 int ScaleY(int n);
+// Nine-grid margins (left, top, right, bottom) at 96 DPI in screen pixels.
+RECT ScaleMargins(const RECT& margins);
 
 } // namespace miniskin

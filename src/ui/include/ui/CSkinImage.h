@@ -40,8 +40,13 @@ public:
     void DrawCell(HDC dc, const RECT& dst, int row, int col, BYTE alpha = 255);
     void DrawCellAt(HDC dc, int x, int y, int row, int col, BYTE alpha = 255);
     void DrawCellSmooth(HDC dc, int x, int y, int w, int h, int row, int col);
-    // margins: left, top, right, bottom widths in source pixels.
+    // margins: left, top, right, bottom widths in source pixels; the corners
+    // are drawn at their natural size.
     void DrawNineGrid(HDC dc, const RECT& dst, const RECT& margins, int row, int col, BYTE alpha = 255);
+    // The same with the corners and edges drawn dstMargins wide (a 96-DPI
+    // image on a scaled screen: srcMargins in image pixels, dstMargins scaled).
+    void DrawNineGrid(HDC dc, const RECT& dst, const RECT& srcMargins, const RECT& dstMargins, int row, int col,
+                      BYTE alpha = 255);
     void DrawThreeH(HDC dc, const RECT& dst, int row, int col, int capWidth, BYTE alpha = 255);
     void DrawThreeV(HDC dc, const RECT& dst, int row, int col, int capHeight, BYTE alpha = 255);
     void DrawTiled(HDC dc, const RECT& dst, int row, int col, int xOffset, BYTE alpha = 255);

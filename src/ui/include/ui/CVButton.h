@@ -54,6 +54,7 @@ public:
 
     void SetFlat(bool flat) { m_flat = flat; }
     void SetFillColour(COLORREF colour) { m_fillColour = colour; }
+    // 0 (the default): no hover fill, the normal fill stays while hovered.
     void SetHoverFillColour(COLORREF colour) { m_hoverFillColour = colour; }
     void SetBorderColour(COLORREF colour) { m_borderColour = colour; }
     void SetCornerRadius(int radius) { m_cornerRadius = radius; }

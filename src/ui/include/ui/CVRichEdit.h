@@ -84,6 +84,7 @@ public:
     void SetFrame(int radius, COLORREF colour);
     void SetReadOnly(bool readOnly);
     void SetWordWrap(bool on);
+    bool WordWrap() const { return m_wordWrap; }
     // focusedContext: grey unless focused; otherwise grey while showing the cue.
     void Enable(bool enable, bool focusedContext, bool redraw);
     void Enable(bool enable, bool redraw) { Enable(enable, false, redraw); }
@@ -141,6 +142,8 @@ public:
     void OnFocus(bool focused) override;
     void OnTimer(UINT_PTR timerId, DWORD time) override;
     HCURSOR GetCursor() override;
+    // A password shows as its mask, never as itself.
+    std::wstring InspectText() const override;
 
 private:
     void OnChar(wchar_t c);
@@ -148,6 +151,8 @@ private:
     void InsertTyped(const std::wstring& text);
     void OnComposition();
     void FocusChangeProcessing();
+    // Runs a pending focus processing now instead of at its timer.
+    void FinishFocusChange();
     // After the model changed: text field, layout, scrolling, caret, repaint, event 20.
     void Sync(bool textChanged);
     void ReplaceAll(const std::wstring& text);
@@ -175,6 +180,7 @@ private:
     int m_cornerRadius = 2;
     UINT_PTR m_focusTimerId = 0;
     bool m_digitsOnly = false;
+    bool m_wordWrap = false;
     // The frame reads it as 0xAARRGGBB (as the rounded-rectangle drawing does);
     // an embedded field fills with it through the renderer (0xAABBGGRR).
     COLORREF m_backColour = 0xFAFAFAFF;

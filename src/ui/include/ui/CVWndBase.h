@@ -97,6 +97,8 @@ public:
     virtual int NcHitTest(POINT point);
     // Extra bytes of the inspection record.
     virtual void WriteInfo(minilib::CMemFile& stream);
+    // The text the inspection record carries: what the screen shows.
+    virtual std::wstring InspectText() const { return m_text; }
     virtual bool IsContainer() const { return false; }
 
     // Attaches to parent at (x, y) relative to the parent's top-left.

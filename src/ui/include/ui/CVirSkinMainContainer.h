@@ -27,6 +27,9 @@ public:
     // false: the maximise button becomes restore; true: back to maximise.
     virtual void SetMaxButtonMode(bool showMaximize);
 
+    // The style's background nine-grid over rect, its corners scaled to the screen.
+    void DrawBackground(HDC dc, const RECT& rect) const;
+
     const WindowStyle& Style() const { return m_style; }
     bool MaximizedLock() const { return m_maximizedLock; }
     void SetMaximizedLock(bool lock) { m_maximizedLock = lock; }

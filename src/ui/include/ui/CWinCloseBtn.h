@@ -1,7 +1,7 @@
 #pragma once
 // The close button of the application's dialogs: one picture that changes to
-// a hover picture while the mouse is over it, drawn into a 16-pixel square
-// centred in the button. A click sends WM_SYSCOMMAND with its id.
+// a hover picture while the mouse is over it, drawn at its own size (scaled to
+// the screen) centred in the button. A click sends WM_SYSCOMMAND with its id.
 
 #include "ui/CVSysButton.h"
 

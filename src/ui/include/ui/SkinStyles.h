@@ -39,7 +39,7 @@ struct ButtonStyle {
 struct MenuStyle {
     const StaticStyle* textStyle = nullptr;
     std::wstring backgroundImage;
-    RECT backgroundMargins{};
+    RECT backgroundMargins{};   // in image pixels; drawn scaled to the screen
     RECT contentInsets{};
     std::wstring hoverImage;
     std::wstring separatorImage;
@@ -60,7 +60,7 @@ struct WindowStyle {
     COLORREF activeTitleColour = 0;
     COLORREF inactiveTitleColour = 0;
     std::wstring background;
-    RECT backgroundMargins{};
+    RECT backgroundMargins{};   // in image pixels; drawn scaled to the screen
     RECT resizeBorder{};
     std::wstring icon;
     int iconX = 0;
