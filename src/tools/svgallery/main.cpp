@@ -6,6 +6,7 @@
 // writes it as PNG. --first-frame-exit prints "first-frame-ms <n>" (time since
 // the process started) once the first frame is on screen, and exits.
 
+#include "ProgramInfo.h"
 #include "CGalleryWindow.h"
 
 #include "ui/CAppSkin.h"
@@ -41,7 +42,29 @@ struct Options {
 void Usage()
 {
     std::fprintf(stderr, "usage: svgallery [--dpi N] [--pos X,Y] [--skin DIR] [--first-frame-exit]\n"
-                         "       svgallery --screenshot FILE [--dpi N] [--skin DIR]\n");
+                         "       svgallery --screenshot FILE [--dpi N] [--skin DIR]\n"
+                         "Try 'svgallery --help' for more information.\n");
+}
+
+void PrintHelp()
+{
+    std::printf(
+        "Usage: svgallery [--dpi N] [--pos X,Y] [--skin DIR] [--first-frame-exit]\n"
+        "  or:  svgallery --screenshot FILE [--dpi N] [--skin DIR]\n"
+        "Show the UI framework's controls in one window.\n"
+        "\n"
+        "      --dpi N              draw at N dots per inch (48 to 480; default: the display's)\n"
+        "      --pos X,Y            place the window at X,Y\n"
+        "      --skin DIR           take the skin images from DIR\n"
+        "      --first-frame-exit   print \"first-frame-ms <n>\" once the first frame is shown, then exit\n"
+        "      --screenshot FILE    render the window off-screen (no display needed) into the PNG FILE\n"
+        "  -h, --help               display this help and exit\n"
+        "      --version            output version information and exit\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the window was closed, or the screenshot written\n"
+        "  1  no display, or the screenshot could not be written\n"
+        "  2  wrong arguments\n");
 }
 
 bool Parse(int argc, char** argv, Options& options)
@@ -107,6 +130,16 @@ double MillisecondsSinceStart()
 
 int main(int argc, char** argv)
 {
+    switch (tools::FindInfoRequest(argc, argv)) {
+    case tools::InfoRequest::Help:
+        PrintHelp();
+        return 0;
+    case tools::InfoRequest::Version:
+        tools::PrintVersion("svgallery");
+        return 0;
+    case tools::InfoRequest::None:
+        break;
+    }
     Options options;
     if (!Parse(argc, argv, options)) {
         Usage();

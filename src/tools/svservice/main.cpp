@@ -5,6 +5,7 @@
 // connections. Ends on SIGINT or SIGTERM, or after --lifetime seconds, so that
 // a test that forgets it does not leave it running.
 
+#include "ProgramInfo.h"
 #include "ReportStore.h"
 #include "ServiceData.h"
 #include "ServiceServer.h"
@@ -25,8 +26,32 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: svservice --listen HOST:PORT --data DIR [--lifetime SECONDS]\n");
+    std::fprintf(stderr, "usage: svservice --listen HOST:PORT --data DIR [--lifetime SECONDS]\n"
+                         "Try 'svservice --help' for more information.\n");
     return 2;
+}
+
+void PrintHelp()
+{
+    std::printf(
+        "Usage: svservice --listen HOST:PORT --data DIR [--lifetime SECONDS]\n"
+        "Serve the SvAssistant service from a data folder: the model catalogue, the\n"
+        "install records, the archives (with byte ranges) and the usage event reports.\n"
+        "\n"
+        "      --listen=HOST:PORT   address to listen on; port 0 picks a free port\n"
+        "      --data=DIR           the data folder (catalogue.json, models/, files/);\n"
+        "                           reports are stored in DIR/reports.sqlite\n"
+        "      --lifetime=SECONDS   stop after SECONDS (default: run until SIGINT or SIGTERM)\n"
+        "  -h, --help               display this help and exit\n"
+        "      --version            output version information and exit\n"
+        "\n"
+        "Once it accepts connections it prints \"svservice listening on http://HOST:PORT\"\n"
+        "on standard output; its log lines go to standard error.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  stopped by a signal or at the end of its lifetime\n"
+        "  1  the reports database cannot be opened, or the address cannot be bound\n"
+        "  2  wrong arguments\n");
 }
 
 bool SplitHostPort(const std::string& text, std::string* host, int* port)
@@ -49,6 +74,16 @@ bool SplitHostPort(const std::string& text, std::string* host, int* port)
 
 int main(int argc, char** argv)
 {
+    switch (tools::FindInfoRequest(argc, argv)) {
+    case tools::InfoRequest::Help:
+        PrintHelp();
+        return 0;
+    case tools::InfoRequest::Version:
+        tools::PrintVersion("svservice");
+        return 0;
+    case tools::InfoRequest::None:
+        break;
+    }
     static const option options[] = {{"listen", required_argument, nullptr, 'l'},
                                      {"data", required_argument, nullptr, 'd'},
                                      {"lifetime", required_argument, nullptr, 't'},

@@ -232,4 +232,6 @@ int RunDownload(const std::vector<std::string>& words)
 
 } // namespace
 
-SVTOOL_COMMAND("download", "download URL FILE [--segments N] [--timeout MS]", RunDownload);
+SVTOOL_COMMAND("download",
+               "download URL FILE [--segments N] [--timeout MS]   download URL into FILE in N parallel byte ranges (default 1)",
+               RunDownload);

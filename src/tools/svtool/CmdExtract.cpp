@@ -130,4 +130,4 @@ int RunExtract(const std::vector<std::string>& args)
 
 } // namespace
 
-SVTOOL_COMMAND("extract", "extract ARCHIVE DIR [--password P]", RunExtract);
+SVTOOL_COMMAND("extract", "extract ARCHIVE DIR [--password P]   unpack ARCHIVE into DIR with the 7z tool", RunExtract);

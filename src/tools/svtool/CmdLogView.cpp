@@ -137,4 +137,4 @@ int RunLogView(const std::vector<std::string>& args)
 
 } // namespace
 
-SVTOOL_COMMAND("log-view", "log-view", RunLogView);
+SVTOOL_COMMAND("log-view", "log-view   print the lines programs send to the debug log viewer, until interrupted", RunLogView);

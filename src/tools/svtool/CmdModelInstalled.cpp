@@ -24,4 +24,5 @@ int RunModelInstalled(const std::vector<std::string>& args)
 
 } // namespace
 
-SVTOOL_COMMAND("model-installed", "model-installed NAME", RunModelInstalled);
+SVTOOL_COMMAND("model-installed", "model-installed NAME   ask the local runtime whether model NAME is installed",
+               RunModelInstalled);

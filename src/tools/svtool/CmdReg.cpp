@@ -256,4 +256,7 @@ int RunReg(const std::vector<std::string>& words)
 
 } // namespace
 
-SVTOOL_COMMAND("reg", kUsage, RunReg);
+SVTOOL_COMMAND("reg",
+               "reg get|set|delete ROOT SUBKEY [NAME [VALUE]] [--type sz|expand_sz|dword|binary]"
+               "   read, write or delete a value in the settings store",
+               RunReg);

@@ -101,4 +101,6 @@ int RunRuntime(const std::vector<std::string>& args)
 
 } // namespace
 
-SVTOOL_COMMAND("runtime", "runtime start OLLAMA MODELS_DIR [--wait SECONDS]", RunRuntime);
+SVTOOL_COMMAND("runtime",
+               "runtime start OLLAMA MODELS_DIR [--wait SECONDS]   start the local model runtime with its models folder",
+               RunRuntime);
