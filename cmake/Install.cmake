@@ -42,4 +42,7 @@ add_custom_target(sv_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/chan
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${sv_doc_dir})
 
-include(${CMAKE_CURRENT_LIST_DIR}/ManPages.cmake)
+# help2man runs the programs, so a cross build has no manual pages.
+if(NOT CMAKE_CROSSCOMPILING)
+  include(${CMAKE_CURRENT_LIST_DIR}/ManPages.cmake)
+endif()
