@@ -5,7 +5,6 @@
 
 #include "WizardPackages.h"
 #include "WizardRun.h"
-#include "common/FreePort.h"
 #include "service/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -109,25 +108,7 @@ protected:
         ASSERT_TRUE(m_packages.Ok()) << "7z could not make the packages";
         ASSERT_GT(m_service.Port(), 0);
         m_packages.WriteRecords("http://" + m_service.HostPort());
-        const fs::path home = m_home.Path();
-        for (const char* name : {"registry", "config", "data", "state", "tmp", "run", "tool"})
-            fs::create_directories(home / name);
-        fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-        m_env = {{"SVASSISTANT_SERVICE", m_service.HostPort()},
-                 {"SVASSISTANT_REGISTRY", home / "registry"},
-                 {"XDG_CONFIG_HOME", home / "config"},
-                 {"XDG_DATA_HOME", home / "data"},
-                 {"XDG_STATE_HOME", home / "state"},
-                 {"XDG_RUNTIME_DIR", home / "run"},
-                 {"TMPDIR", home / "tmp"},
-                 {"OLLAMA_HOST", "127.0.0.1:" + std::to_string(svtest::FreePort())},
-                 {"OLLAMA_STANDIN_IDLE_EXIT", "300"},
-                 {"CHATBOX_STANDIN_MARK", home / "chat-started"},
-                 {"CHATBOX_STANDIN_LIFETIME", "300"}};
-        // The debug log on, so that start-up's lines can be read.
-        for (const char* value : {"EnableLogToFile", "EnableLogToView"})
-            svtest::RunTool(svtest::Svtool(), {"reg", "set", "HKLM", "SOFTWARE\\MyLog\\Log", value, "1", "--type", "dword"},
-                            m_env, home / "tool");
+        m_env = e2e::IsolatedWizardEnvironment(m_home.Path(), m_service.HostPort());
     }
 
     void TearDown() override
@@ -173,17 +154,7 @@ protected:
         return true;
     }
 
-    std::string Log() const
-    {
-        std::string all;
-        const fs::path folder = fs::path(m_home.Path()) / "state" / "MyLog";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
-            std::ifstream in(entry.path());
-            all.append((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        return all;
-    }
+    std::string Log() const { return e2e::WizardLog(m_home.Path()); }
 
     // The log's own lines of the wizard (reporter and transfer lines left out), for failure messages.
     std::string LogTail() const

@@ -1,10 +1,14 @@
 #include "WizardRun.h"
 
+#include "common/FreePort.h"
 #include "common/WaitFor.h"
+#include "service/ToolRun.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +38,42 @@ bool MatchId(const Control& c, const void* wanted) { return c.id == *static_cast
 } // namespace
 
 bool IsShown(const Control& control) { return (control.flags & kEffectivelyVisible) != 0; }
+
+WizardRun::Environment IsolatedWizardEnvironment(const std::string& home, const std::string& serviceHostPort)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = home;
+    for (const char* name : {"registry", "config", "data", "state", "tmp", "run", "tool"})
+        fs::create_directories(root / name);
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    WizardRun::Environment env = {{"SVASSISTANT_SERVICE", serviceHostPort},
+                                  {"SVASSISTANT_REGISTRY", root / "registry"},
+                                  {"XDG_CONFIG_HOME", root / "config"},
+                                  {"XDG_DATA_HOME", root / "data"},
+                                  {"XDG_STATE_HOME", root / "state"},
+                                  {"XDG_RUNTIME_DIR", root / "run"},
+                                  {"TMPDIR", root / "tmp"},
+                                  {"OLLAMA_HOST", "127.0.0.1:" + std::to_string(svtest::FreePort())},
+                                  {"OLLAMA_STANDIN_IDLE_EXIT", "300"},
+                                  {"CHATBOX_STANDIN_MARK", root / "chat-started"},
+                                  {"CHATBOX_STANDIN_LIFETIME", "300"}};
+    for (const char* value : {"EnableLogToFile", "EnableLogToView"})
+        svtest::RunTool(svtest::Svtool(), {"reg", "set", "HKLM", "SOFTWARE\\MyLog\\Log", value, "1", "--type", "dword"},
+                        env, root / "tool");
+    return env;
+}
+
+std::string WizardLog(const std::string& home)
+{
+    namespace fs = std::filesystem;
+    std::string all;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(home) / "state" / "MyLog", error)) {
+        std::ifstream in(entry.path());
+        all.append((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
 
 std::string TextOf(const Control& root, int id)
 {
@@ -117,37 +157,54 @@ std::optional<Control> WizardRun::MainTree() const
 }
 
 // The X window of the host: the visible window of the run as large as the tree's root.
-bool WizardRun::ClickFound(const Found& found) const
+bool WizardRun::ScreenCentre(const Found& found, int& x, int& y) const
 {
     const int width = found.root.right - found.root.left;
     const int height = found.root.bottom - found.root.top;
     for (const XWindow& window : VisibleWindows("--pid " + std::to_string(m_pid))) {
         if (window.width != width || window.height != height)
             continue;
-        // Two presses at one spot within the double-click time make a double
-        // click, which buttons do not take as a click: keep a person's pace.
-        const auto since = std::chrono::steady_clock::now() - m_lastClick;
-        if (since < kClickSpacing)
-            std::this_thread::sleep_for(kClickSpacing - since);
-        m_lastClick = std::chrono::steady_clock::now();
-        const int cx = window.x + (found.control.left + found.control.right) / 2;
-        const int cy = window.y + (found.control.top + found.control.bottom) / 2;
-        Xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+        x = window.x + (found.control.left + found.control.right) / 2;
+        y = window.y + (found.control.top + found.control.bottom) / 2;
         return true;
     }
     return false;
 }
 
+bool WizardRun::Click(const Found& found) const
+{
+    int x = 0, y = 0;
+    if (!ScreenCentre(found, x, y))
+        return false;
+    // Two presses at one spot within the double-click time make a double
+    // click, which buttons do not take as a click: keep a person's pace.
+    const auto since = std::chrono::steady_clock::now() - m_lastClick;
+    if (since < kClickSpacing)
+        std::this_thread::sleep_for(kClickSpacing - since);
+    m_lastClick = std::chrono::steady_clock::now();
+    Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    return true;
+}
+
+bool WizardRun::MoveOver(const Found& found) const
+{
+    int x = 0, y = 0;
+    if (!ScreenCentre(found, x, y))
+        return false;
+    MoveTo(x, y);
+    return true;
+}
+
 bool WizardRun::Click(const std::string& text) const
 {
     auto found = FindText(text);
-    return found && ClickFound(*found);
+    return found && Click(*found);
 }
 
 bool WizardRun::ClickId(int id) const
 {
     auto found = FindId(id);
-    return found && ClickFound(*found);
+    return found && Click(*found);
 }
 
 bool WizardRun::Running()

@@ -42,6 +42,10 @@ public:
     // Clicks the centre of the visible control with this text; false when it is not shown.
     bool Click(const std::string& text) const;
     bool ClickId(int id) const;
+    // Clicks the centre of a control found before (its window's tree may hold several alike).
+    bool Click(const Found& found) const;
+    // Moves the pointer over the centre of a control found before (no click).
+    bool MoveOver(const Found& found) const;
     // The main window's tree (the window holding the list page), if it answers.
     std::optional<Control> MainTree() const;
     // The run's window handles with a socket (main window, dialogs).
@@ -53,7 +57,8 @@ public:
 
 private:
     std::optional<Found> Find(bool (*match)(const Control&, const void*), const void* wanted) const;
-    bool ClickFound(const Found& found) const;
+    // Where the centre of a found control is on the screen; false when its window is not shown.
+    bool ScreenCentre(const Found& found, int& x, int& y) const;
 
     Environment m_env;
     pid_t m_pid = -1;
@@ -61,6 +66,14 @@ private:
     bool m_ended = false;
     mutable std::chrono::steady_clock::time_point m_lastClick{};
 };
+
+// The environment of wizard runs isolated in home (an empty folder): settings,
+// XDG folders, temp and runtime folder made under it, the service at
+// serviceHostPort, a runtime address of their own and the stand-ins' settings.
+// The debug log is switched on there, so that WizardLog can read the runs' lines.
+WizardRun::Environment IsolatedWizardEnvironment(const std::string& home, const std::string& serviceHostPort);
+// Everything the runs in home wrote to the debug log.
+std::string WizardLog(const std::string& home);
 
 // The text of a control, visible or not, found by id in a tree ("" when missing).
 std::string TextOf(const Control& root, int id);
