@@ -2,6 +2,7 @@
 
 #include "ui/CDrawRender.h"
 #include "ui/CPopupTipsContainer.h"
+#include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CWindowSystem.h"
 
@@ -83,10 +84,12 @@ void CPopupTips::SetTipText(const std::wstring& text)
     }
 }
 
+// The padding is 96-DPI pixels, scaled like the fonts the lines are measured in.
 SIZE CPopupTips::Layout()
 {
     CDrawRender* renderer = CDrawRender::GdiLayered();
-    int y = m_padding.y;
+    const POINT padding{ScaleX(m_padding.x), ScaleY(m_padding.y)};
+    int y = padding.y;
     int widest = 0;
     size_t lineStart = 0;
     std::vector<SIZE> sizes(m_segments.size());
@@ -97,17 +100,17 @@ SIZE CPopupTips::Layout()
         // One line: lineStart..i, as high as its highest segment.
         int lineHeight = 0;
         for (size_t k = lineStart; k <= i; ++k) lineHeight = std::max(lineHeight, int(sizes[k].cy));
-        int x = m_padding.x;
+        int x = padding.x;
         for (size_t k = lineStart; k <= i; ++k) {
             m_segments[k].rect = RECT{x, y, x + sizes[k].cx, y + lineHeight};
             x += sizes[k].cx;
         }
-        widest = std::max(widest, x - m_padding.x);
+        widest = std::max(widest, x - padding.x);
         y += lineHeight;
         lineStart = i + 1;
     }
-    const int linesHeight = y - m_padding.y;
-    m_size = SIZE{widest + 2 * m_padding.x, linesHeight + 2 * m_padding.y + 3};
+    const int linesHeight = y - padding.y;
+    m_size = SIZE{widest + 2 * padding.x, linesHeight + 2 * padding.y + ScaleY(3)};
     return m_size;
 }
 

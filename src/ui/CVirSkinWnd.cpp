@@ -154,10 +154,11 @@ bool CVirSkinWnd::PaintDirty()
     m_dirtyRect = RECT{};
     ++m_paintCount;
     m_lastPaint = dirty;
-    // Without a compositor per-pixel alpha cannot blend with the desktop: fully
-    // transparent parts of a small floating window are cut out instead.
+    // Without a compositor per-pixel alpha cannot blend with the desktop: the
+    // mostly transparent parts of a small floating window (its soft shadow)
+    // are cut out instead of showing dark over black.
     if (m_layered && dirty == m_clientRect && CWindowSystem::HasDisplay() && !dynamic_cast<CVirSkinMainWnd*>(this))
-        CWindowSystem::SetWindowRegion(m_hwnd, CRegion::FromAlpha(m_surface, 1));
+        CWindowSystem::SetWindowRegion(m_hwnd, CRegion::FromAlpha(m_surface, CRegion::kShapeAlpha));
     CWindowSystem::Present(m_hwnd, m_surface, dirty);
     return true;
 }

@@ -114,6 +114,14 @@ TEST_F(PopupTipsTest, LinesStackAndTheWindowWrapsTheWidestLine)
     EXPECT_EQ((RECT{5, 5 + a.cy, 5 + b.cx, 5 + a.cy + b.cy}), second.rect);
     EXPECT_EQ(std::max(a.cx, b.cx) + 10, size.cx);
     EXPECT_EQ(a.cy + b.cy + 13, size.cy);
+
+    // The padding grows with the DPI as the text does: 5 becomes 8 at 144 DPI.
+    CScreenDpi::Force(144);
+    const SIZE scaled = tips.Layout();
+    CScreenDpi::Force(96);
+    EXPECT_EQ((RECT{8, 8, 8 + a.cx, 8 + a.cy}), first.rect);
+    EXPECT_EQ(std::max(a.cx, b.cx) + 16, scaled.cx);
+    EXPECT_EQ(a.cy + b.cy + 16 + 5, scaled.cy);
 }
 
 TEST_F(PopupTipsTest, OpensBelowRightOfTheCursorOrLeftOfItAtTheWorkAreaEdge)

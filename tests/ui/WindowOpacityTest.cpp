@@ -15,12 +15,13 @@
 #include "ui/CVirSkinMainWnd.h"
 #include "ui/CWindowSystem.h"
 #include "common/PumpUntil.h"
+#include "common/SkinOutline.h"
 #include "platform/EventLoop.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,61 +30,9 @@ using miniwnd::CWindowSystem;
 
 namespace {
 
-// The rounded outline of a background image, in its own 96-DPI pixels: the
-// first fully opaque pixel on each side and the corner radius.
-struct Outline {
-    double inset;
-    double radius;
-};
-constexpr Outline kViewBackground{5, 8};   // view_bg.png: 4 px of shadow, a 1-px line, corners of 8
-constexpr Outline kTipBackground{1, 5};    // tips_bkg.png: the line on the edge, corners of 5
-
-// Counts the pixels inside the scaled outline whose alpha is not 255, and
-// those that lie outside the shape when a shape is given.
-struct Holes {
-    int transparent = 0;
-    int unshaped = 0;
-    int checked = 0;
-    POINT first{-1, -1};
-};
-
-Holes FindHoles(cairo_surface_t* surface, const Outline& outline, const CRegion* shape)
-{
-    Holes holes;
-    cairo_surface_flush(surface);
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    const double scale = CScreenDpi::LogPixelsX() / 96.0;
-    // One pixel more than the scaled outline: the scaled line is blended over it.
-    const double inset = std::ceil(outline.inset * scale) + 1;
-    const double radius = outline.radius * scale;
-    const auto* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    // The shape as a mask (a region's own look-up walks all its rows).
-    std::vector<bool> inShape;
-    if (shape) {
-        inShape.assign(size_t(width) * size_t(height), false);
-        for (const RECT& r : shape->Rects())
-            for (int y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
-                for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x) inShape[size_t(y) * width + x] = true;
-    }
-    for (int y = int(inset); y < height - int(inset); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = int(inset); x < width - int(inset); ++x) {
-            // Distance into the corner's arc (the centre sits radius inside the inset).
-            const double cx = std::clamp(x + 0.5, inset + radius, width - inset - radius);
-            const double cy = std::clamp(y + 0.5, inset + radius, height - inset - radius);
-            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius - 1.5) continue;
-            ++holes.checked;
-            const bool transparent = (row[x] >> 24) != 0xFF;
-            const bool unshaped = shape && !inShape[size_t(y) * width + x];
-            if (transparent) ++holes.transparent;
-            if (unshaped) ++holes.unshaped;
-            if ((transparent || unshaped) && holes.first.x < 0) holes.first = POINT{x, y};
-        }
-    }
-    return holes;
-}
+using svtest::kTipBackground;
+using svtest::kViewBackground;
+using svtest::Outline;
 
 class MainWindow : public CVirSkinMainWnd {
 public:
@@ -112,12 +61,30 @@ protected:
     void ExpectOpaque(const char* kind, cairo_surface_t* surface, const Outline& outline, const CRegion* shape)
     {
         ASSERT_NE(nullptr, surface) << kind;
-        const Holes holes = FindHoles(surface, outline, shape);
+        cairo_surface_flush(surface);
+        const int width = cairo_image_surface_get_width(surface);
+        const int height = cairo_image_surface_get_height(surface);
+        const auto* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        // The shape as a mask (a region's own look-up walks all its rows).
+        std::vector<bool> inShape(size_t(width) * size_t(height), shape == nullptr);
+        if (shape)
+            for (const RECT& r : shape->Rects())
+                for (int y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
+                    for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x) inShape[size_t(y) * width + x] = true;
+        int transparent = 0, unshaped = 0;
+        const svtest::OutlineHoles holes = svtest::FindOutlineHoles(width, height, outline, GetParam(), [&](int x, int y) {
+            const uint32_t pixel = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+            const bool clear = (pixel >> 24) != 0xFF;
+            const bool cut = !inShape[size_t(y) * width + x];
+            transparent += clear;
+            unshaped += cut;
+            return clear || cut;
+        });
         EXPECT_GT(holes.checked, 1000) << kind;
-        EXPECT_EQ(0, holes.transparent) << kind << " at " << GetParam() << " DPI: first hole at " << holes.first.x << ","
-                                        << holes.first.y;
-        EXPECT_EQ(0, holes.unshaped) << kind << " at " << GetParam() << " DPI: first cut at " << holes.first.x << ","
-                                     << holes.first.y;
+        EXPECT_EQ(0, transparent) << kind << " at " << GetParam() << " DPI: first hole at " << holes.firstX << ","
+                                  << holes.firstY;
+        EXPECT_EQ(0, unshaped) << kind << " at " << GetParam() << " DPI: first cut at " << holes.firstX << "," << holes.firstY;
     }
 };
 

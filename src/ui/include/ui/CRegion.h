@@ -19,6 +19,9 @@ public:
     static CRegion FromRect(const RECT& rect);
     // Every pixel whose alpha reaches minAlpha (per-pixel-alpha windows).
     static CRegion FromAlpha(_cairo_surface* surface, BYTE minAlpha);
+    // The alpha a floating window's pixel needs to stay in its shape: fainter
+    // ones (a soft shadow) would show dark over black without a compositor.
+    static constexpr BYTE kShapeAlpha = 0x80;
 
     bool IsEmpty() const { return m_rects.empty(); }
     bool Contains(POINT p) const;
