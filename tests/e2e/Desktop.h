@@ -32,6 +32,11 @@ bool FindVisibleWindow(pid_t pid, int minWidth, XWindow& out);
 struct ScreenPoint {
     int x = 0, y = 0;
 };
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Contains(ScreenPoint p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    ScreenPoint Centre() const { return ScreenPoint{x + width / 2, y + height / 2}; }
+};
 // Where the pointer is now.
 ScreenPoint PointerPosition();
 // Moves the pointer and waits until the X server has it there. "mousemove

@@ -3,13 +3,11 @@
 // stand-in runtime and chat client; windows read through their inspection
 // sockets and clicked with xdotool.
 
-#include "WizardPackages.h"
-#include "WizardRun.h"
+#include "WizardFixture.h"
 #include "service/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sqlite3.h>
 
 #include <csignal>
 #include <dirent.h>
@@ -24,37 +22,17 @@
 #include <unistd.h>
 
 using e2e::WizardPackages;
+using e2e::ProcessesUnder;
 using e2e::WizardRun;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLimitMs = 90000;
+constexpr int kLimitMs = e2e::kWizardLimitMs;
 constexpr int kRowInstalledMark = 3914;
 constexpr int kStepLabelFirst = 4011;
 constexpr int kStepCheckFirst = 4021;
-
-// Every process whose program lies under folder (the runtime and the chat
-// client started from the install folder), by pid.
-std::vector<pid_t> ProcessesUnder(const std::string& folder)
-{
-    std::vector<pid_t> pids;
-    if (DIR* proc = ::opendir("/proc")) {
-        while (dirent* entry = ::readdir(proc)) {
-            const pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-            std::string first;
-            std::getline(cmdline, first, '\0');
-            if (first.rfind(folder, 0) == 0)
-                pids.push_back(pid);
-        }
-        ::closedir(proc);
-    }
-    return pids;
-}
 
 // Processes of the archive tool whose command line names folder.
 std::vector<pid_t> SevenZipFor(const std::string& folder)
@@ -99,109 +77,7 @@ private:
     int m_port = 0;
 };
 
-class WizardE2ETest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!e2e::HaveDisplay())
-            GTEST_SKIP() << "DISPLAY is not set: no X server to open windows on";
-        ASSERT_TRUE(m_packages.Ok()) << "7z could not make the packages";
-        ASSERT_GT(m_service.Port(), 0);
-        m_packages.WriteRecords("http://" + m_service.HostPort());
-        m_env = e2e::IsolatedWizardEnvironment(m_home.Path(), m_service.HostPort());
-    }
-
-    void TearDown() override
-    {
-        for (pid_t pid : ProcessesUnder(InstallFolder()))
-            ::kill(pid, SIGKILL);
-    }
-
-    std::string InstallFolder() const { return m_home.Path() + "/data/SvAssistant/"; }
-
-    // Stored reports with this cmdid: their "content/result" objects.
-    std::vector<Json::Value> StoredResults(int cmdid) const
-    {
-        std::vector<Json::Value> results;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((m_data.Path() + "/reports.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return results;
-        }
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT body FROM reports WHERE cmdid = ?1", -1, &stmt, nullptr);
-        sqlite3_bind_int(stmt, 1, cmdid);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            Json::Value body;
-            std::istringstream in(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-            Json::CharReaderBuilder builder;
-            if (Json::parseFromStream(builder, in, &body, nullptr))
-                results.push_back(body["content"]["result"]);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return results;
-    }
-
-    bool WaitForStored(int cmdid, size_t count, int limitMs = kLimitMs) const
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (StoredResults(cmdid).size() < count) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return true;
-    }
-
-    std::string Log() const { return e2e::WizardLog(m_home.Path()); }
-
-    // The log's own lines of the wizard (reporter and transfer lines left out), for failure messages.
-    std::string LogTail() const
-    {
-        std::istringstream in(Log());
-        std::string line;
-        std::string kept;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] != '(' || line.find("_Report:") != std::string::npos ||
-                line.find("_CHttpClient:") != std::string::npos || line.find("NetCallback") != std::string::npos)
-                continue;
-            kept += line + "\n";
-        }
-        return kept.substr(kept.size() > 6000 ? kept.size() - 6000 : 0);
-    }
-
-    std::string RuntimeTags() const
-    {
-        return e2e::Run("curl -s --max-time 5 http://" + m_env.at("OLLAMA_HOST") + "/api/tags");
-    }
-
-    std::vector<pid_t> ChatClientsStarted() const
-    {
-        std::vector<pid_t> pids;
-        std::ifstream in(m_env.at("CHATBOX_STANDIN_MARK"));
-        std::string line;
-        while (std::getline(in, line))
-            pids.push_back(std::atoi(line.c_str()));
-        return pids;
-    }
-
-    // Runs the whole install of the first row through the window, up to "立即打开".
-    void InstallThroughWindow(WizardRun& run)
-    {
-        ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs)) << "the catalogue rows never showed";
-        ASSERT_TRUE(run.Click("一键安装"));
-        ASSERT_TRUE(run.WaitForText("立即安装", kLimitMs));
-        ASSERT_TRUE(run.Click("立即安装"));
-        ASSERT_TRUE(run.WaitForText("立即打开", kLimitMs)) << "the install did not finish";
-    }
-
-    svtest::TempFolder m_data;
-    svtest::TempFolder m_home;
-    WizardPackages m_packages{m_data.Path()};
-    svtest::ServiceProcess m_service{m_data.Path()};
-    WizardRun::Environment m_env;
-};
+class WizardE2ETest : public e2e::WizardTest {};
 
 // A fresh start shows the catalogue; the install runs its four steps; "立即打开"
 // hides the window, starts the runtime on <folder>/models and the chat client,

@@ -157,18 +157,34 @@ std::optional<Control> WizardRun::MainTree() const
 }
 
 // The X window of the host: the visible window of the run as large as the tree's root.
-bool WizardRun::ScreenCentre(const Found& found, int& x, int& y) const
+std::optional<XWindow> WizardRun::HostWindow(const Found& found) const
 {
     const int width = found.root.right - found.root.left;
     const int height = found.root.bottom - found.root.top;
-    for (const XWindow& window : VisibleWindows("--pid " + std::to_string(m_pid))) {
-        if (window.width != width || window.height != height)
-            continue;
-        x = window.x + (found.control.left + found.control.right) / 2;
-        y = window.y + (found.control.top + found.control.bottom) / 2;
-        return true;
-    }
-    return false;
+    for (const XWindow& window : VisibleWindows("--pid " + std::to_string(m_pid)))
+        if (window.width == width && window.height == height)
+            return window;
+    return std::nullopt;
+}
+
+bool WizardRun::ScreenCentre(const Found& found, int& x, int& y) const
+{
+    const std::optional<XWindow> window = HostWindow(found);
+    if (!window)
+        return false;
+    x = window->x + (found.control.left + found.control.right) / 2;
+    y = window->y + (found.control.top + found.control.bottom) / 2;
+    return true;
+}
+
+// Two presses at one spot within the double-click time make a double click,
+// which buttons do not take as a click: keep a person's pace.
+void WizardRun::KeepClickPace() const
+{
+    const auto since = std::chrono::steady_clock::now() - m_lastClick;
+    if (since < kClickSpacing)
+        std::this_thread::sleep_for(kClickSpacing - since);
+    m_lastClick = std::chrono::steady_clock::now();
 }
 
 bool WizardRun::Click(const Found& found) const
@@ -176,14 +192,25 @@ bool WizardRun::Click(const Found& found) const
     int x = 0, y = 0;
     if (!ScreenCentre(found, x, y))
         return false;
-    // Two presses at one spot within the double-click time make a double
-    // click, which buttons do not take as a click: keep a person's pace.
-    const auto since = std::chrono::steady_clock::now() - m_lastClick;
-    if (since < kClickSpacing)
-        std::this_thread::sleep_for(kClickSpacing - since);
-    m_lastClick = std::chrono::steady_clock::now();
+    KeepClickPace();
     Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     return true;
+}
+
+void WizardRun::ClickInPlace() const
+{
+    KeepClickPace();
+    Xdo("click 1");
+}
+
+std::optional<ScreenRect> WizardRun::ScreenRectOf(const std::string& text) const
+{
+    const auto found = FindText(text);
+    const std::optional<XWindow> window = found ? HostWindow(*found) : std::nullopt;
+    if (!window)
+        return std::nullopt;
+    return ScreenRect{window->x + found->control.left, window->y + found->control.top,
+                      found->control.right - found->control.left, found->control.bottom - found->control.top};
 }
 
 bool WizardRun::MoveOver(const Found& found) const

@@ -46,6 +46,10 @@ public:
     bool Click(const Found& found) const;
     // Moves the pointer over the centre of a control found before (no click).
     bool MoveOver(const Found& found) const;
+    // Clicks where the pointer is, without moving it.
+    void ClickInPlace() const;
+    // Where the visible control with this text is on the screen.
+    std::optional<ScreenRect> ScreenRectOf(const std::string& text) const;
     // The main window's tree (the window holding the list page), if it answers.
     std::optional<Control> MainTree() const;
     // The run's window handles with a socket (main window, dialogs).
@@ -59,6 +63,9 @@ private:
     std::optional<Found> Find(bool (*match)(const Control&, const void*), const void* wanted) const;
     // Where the centre of a found control is on the screen; false when its window is not shown.
     bool ScreenCentre(const Found& found, int& x, int& y) const;
+    // The host window of a found control on the screen.
+    std::optional<XWindow> HostWindow(const Found& found) const;
+    void KeepClickPace() const;
 
     Environment m_env;
     pid_t m_pid = -1;
