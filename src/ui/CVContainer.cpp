@@ -14,7 +14,9 @@ CVContainer::~CVContainer() { RemoveAll(); }
 
 void CVContainer::AddChild(CVWndBase* child)
 {
-    if (child && std::find(m_children.begin(), m_children.end(), child) == m_children.end()) m_children.push_back(child);
+    if (!child || std::find(m_children.begin(), m_children.end(), child) != m_children.end()) return;
+    m_children.push_back(child);
+    NoteShapeChange();
 }
 
 void CVContainer::RemoveAll()
@@ -26,6 +28,7 @@ void CVContainer::RemoveAll()
         if (m_mgr && m_mgr->DragContainer() == child) m_mgr->SetDragContainer(nullptr);
         delete child;
     }
+    if (!children.empty()) NoteShapeChange();
 }
 
 void CVContainer::RemoveChild(CVWndBase* child)
@@ -39,6 +42,7 @@ void CVContainer::RemoveChild(CVWndBase* child)
     if (m_dragOverChild == child) m_dragOverChild = nullptr;
     if (m_mgr && m_mgr->DragContainer() == child) m_mgr->SetDragContainer(nullptr);
     delete child;
+    NoteShapeChange();
 }
 
 void CVContainer::Offset(int dx, int dy, bool redraw)

@@ -39,10 +39,16 @@ void CVWndBase::Show(bool show, bool redraw)
     if (redraw && GetHwnd()) Invalidate();
 }
 
+void CVWndBase::NoteShapeChange()
+{
+    if (m_mgr) m_mgr->OnShapeChanged();
+}
+
 void CVWndBase::Offset(int dx, int dy, bool redraw)
 {
     if (redraw) Invalidate();
     OffsetRect(m_rect, dx, dy);
+    if (dx != 0 || dy != 0) NoteShapeChange();
     if (redraw) Invalidate();
 }
 
@@ -130,6 +136,7 @@ void CVWndBase::SetSize(int width, int height, bool redraw)
     if (redraw && GetHwnd()) Invalidate();
     m_rect.right = m_rect.left + width;
     m_rect.bottom = m_rect.top + height;
+    NoteShapeChange();
     if (redraw && GetHwnd()) Invalidate();
     OnSize();
 }

@@ -15,7 +15,23 @@ CVWndMgr::~CVWndMgr()
 void CVWndMgr::DeleteRoot()
 {
     m_dragContainer = nullptr;
+    m_rootGoing = true;
     m_root.reset();
+    m_rootGoing = false;
+    m_pressTarget = nullptr;
+}
+
+void CVWndMgr::OnShapeChanged()
+{
+    if (m_rootGoing) return;
+    ++m_shapeGeneration;
+    if (!m_hoverRefreshPending && m_owner) m_hoverRefreshPending = m_owner->ScheduleHoverRefresh();
+}
+
+bool CVWndMgr::IsSecondClickOnPressTarget(POINT point) const
+{
+    if (!m_root || !m_pressTarget || m_pressGeneration != m_shapeGeneration) return false;
+    return m_root->HitTest(point, false) == m_pressTarget;
 }
 
 void CVWndMgr::Attach(bool layered, CVContainer* root)
@@ -60,7 +76,9 @@ void CVWndMgr::OnLButtonDown(POINT point)
     m_mousePos = point;
     if (m_owner) m_owner->SetCapture();
     m_captured = true;
+    m_pressTarget = m_root ? m_root->HitTest(point, false) : nullptr;
     if (m_root) m_root->OnLButtonDown();
+    m_pressGeneration = m_shapeGeneration;
 }
 
 void CVWndMgr::OnLButtonUp(POINT point)

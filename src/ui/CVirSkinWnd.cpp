@@ -37,6 +37,7 @@ ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
 ON_MESSAGE(platform::WM_TIMER, OnTimer)
 ON_MESSAGE(WM_KILLFOCUS, OnKillFocus)
 ON_MESSAGE(CInspectServer::kRequestMessage, OnInspectRequest)
+ON_MESSAGE(kHoverRefreshMessage, OnHoverRefresh)
 ON_REGISTERED_MESSAGE(CRegisteredMessages::GetInfo, OnGetInfo)
 END_MSG_MAP()
 
@@ -232,6 +233,7 @@ LRESULT CVirSkinWnd::OnLButtonUp(WPARAM wParam, LPARAM lParam)
 
 LRESULT CVirSkinWnd::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
 {
+    if (!m_mgr.IsSecondClickOnPressTarget(PointOf(lParam))) return OnLButtonDown(wParam, lParam);
     m_afterDblClk = true;
     m_mgr.OnLButtonDblClk(PointOf(lParam));
     m_mgr.OnMouseMessage(WM_LBUTTONDBLCLK, wParam, lParam);
@@ -343,6 +345,33 @@ LRESULT CVirSkinWnd::OnInspectRequest(WPARAM wParam, LPARAM lParam)
 {
     m_inspector.Serve(wParam, int(lParam));
     return 0;
+}
+
+bool CVirSkinWnd::ScheduleHoverRefresh()
+{
+    return m_hwnd && !m_rootDoomed && platform::PostMessage(m_hwnd, kHoverRefreshMessage, 0, 0);
+}
+
+bool CVirSkinWnd::PointerRestsHere(POINT& client) const
+{
+    if (!m_hwnd || m_rootDoomed || m_mgr.Captured() || CWindowSystem::GetCapture() || CWindowSystem::NcDragActive())
+        return false;
+    if (!CWindowSystem::IsWindowVisible(m_hwnd) || !CWindowSystem::IsWindowEnabled(m_hwnd)) return false;
+    const POINT screen = CWindowSystem::GetCursorPos();
+    if (CWindowSystem::WindowFromPoint(screen) != m_hwnd) return false;
+    client = CWindowSystem::ScreenToClient(m_hwnd, screen);
+    return true;
+}
+
+// Controls moved under a pointer that did not: hit-test it again as a real
+// move would (hover, tooltip and cursor follow), so that a button that appeared
+// under it is hovered and its first press is a click.
+LRESULT CVirSkinWnd::OnHoverRefresh(WPARAM, LPARAM)
+{
+    m_mgr.OnHoverRefreshed();
+    POINT client;
+    if (!PointerRestsHere(client)) return 0;
+    return OnMouseMove(0, MAKELPARAM(client.x, client.y));
 }
 
 LRESULT CVirSkinWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -55,7 +55,10 @@ class ClickButton : public CVButtonBase {
 public:
     explicit ClickButton(int id) : CVButtonBase(VT_BUTTON) { m_id = id; }
     void OnClick() override { ++clicks; }
+    void OnMouseMove() override { ++moves; }
+    bool Hovered() const { return HasFlag(VF_HOVER); }
     int clicks = 0;
+    int moves = 0;
 };
 
 class TestWindow : public CVirSkinWnd {
@@ -150,6 +153,133 @@ TEST(HostWindowTest, DoubleClickSwallowsTheFollowingButtonUp)
     platform::SendMessage(hwnd, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(1, button->clicks);
     EXPECT_EQ(nullptr, CWindowSystem::GetCapture());
+}
+
+// The pointer rests at client (30, 30) of a window at (10, 20); nothing moves it.
+class StillPointerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_window.Open());
+        CWindowSystem::SetCursorPosOffscreen(POINT{40, 50});
+        PumpIdle();
+    }
+    void TearDown() override { CWindowSystem::SetCursorPosOffscreen(POINT{}); }
+    // A press and release where the pointer rests, with no move before them.
+    void ClickInPlace(UINT pressMessage = WM_LBUTTONDOWN)
+    {
+        platform::SendMessage(m_window.GetHwnd(), pressMessage, MK_LBUTTON, kAt);
+        platform::SendMessage(m_window.GetHwnd(), WM_LBUTTONUP, 0, kAt);
+    }
+    static constexpr LPARAM kAt = MAKELPARAM(30, 30);
+    TestWindow m_window;
+};
+
+TEST_F(StillPointerTest, ButtonAppearingUnderThePointerIsHoveredWithoutAClickAndTakesTheNextPress)
+{
+    auto* button = new ClickButton(5);
+    button->SetFlag(VF_VISIBLE, false);
+    button->Create(m_window.Root(), 0, 0, 50, 50);
+    button->Show(true, true);
+    EXPECT_FALSE(button->Hovered()) << "hover follows on a later loop turn, not inside Show";
+    ASSERT_TRUE(PumpUntil([&] { return button->Hovered(); }));
+    EXPECT_EQ(0, button->clicks);
+    ClickInPlace();
+    EXPECT_EQ(1, button->clicks);
+
+    // Moved away from the pointer, hidden or disabled: hover goes as it came.
+    struct Case {
+        const char* change;
+        void (*apply)(ClickButton*);
+        void (*undo)(ClickButton*);
+    } cases[] = {
+        {"moved", [](ClickButton* b) { b->MoveTo(100, 0, true); }, [](ClickButton* b) { b->MoveTo(0, 0, true); }},
+        {"hidden", [](ClickButton* b) { b->Show(false, true); }, [](ClickButton* b) { b->Show(true, true); }},
+        {"disabled", [](ClickButton* b) { b->Enable(false, true); }, [](ClickButton* b) { b->Enable(true, true); }},
+        {"shrunk", [](ClickButton* b) { b->SetSize(20, 20, true); }, [](ClickButton* b) { b->SetSize(50, 50, true); }},
+    };
+    for (const Case& c : cases) {
+        c.apply(button);
+        EXPECT_TRUE(PumpUntil([&] { return !button->Hovered(); })) << c.change;
+        c.undo(button);
+        EXPECT_TRUE(PumpUntil([&] { return button->Hovered(); })) << c.change << " and back";
+    }
+    EXPECT_EQ(1, button->clicks) << "a refresh never clicks";
+}
+
+TEST_F(StillPointerTest, ManyChangesInOneTurnHitTestThePointerOnce)
+{
+    auto* hovered = new ClickButton(5);
+    hovered->Create(m_window.Root(), 0, 0, 50, 50);
+    ASSERT_TRUE(PumpUntil([&] { return hovered->Hovered(); }));
+    ASSERT_TRUE(svtest::DeliverPosted());
+    const int before = hovered->moves;
+    auto* other = new ClickButton(6);
+    other->Create(m_window.Root(), 100, 0, 20, 20);
+    for (int i = 0; i < 50; ++i) other->MoveTo(100 + i % 7, i % 5, true);
+    ASSERT_TRUE(svtest::DeliverPosted());
+    EXPECT_EQ(before + 1, hovered->moves);
+}
+
+TEST_F(StillPointerTest, NoHoverReachesAWindowThatRealMovesWouldNot)
+{
+    auto* button = new ClickButton(5);
+    button->Create(m_window.Root(), 0, 0, 50, 50);
+    ASSERT_TRUE(PumpUntil([&] { return button->Hovered(); }));
+    m_window.Root()->OnMouseLeave();
+    ASSERT_FALSE(button->Hovered());
+    struct Case {
+        const char* state;
+        void (*apply)(HWND);
+        void (*undo)(HWND);
+    } cases[] = {
+        {"disabled (a modal dialog runs)", [](HWND h) { CWindowSystem::EnableWindow(h, false); },
+         [](HWND h) { CWindowSystem::EnableWindow(h, true); }},
+        {"holding the capture", [](HWND h) { CWindowSystem::SetCapture(h); }, [](HWND) { CWindowSystem::ReleaseCapture(); }},
+    };
+    for (const Case& c : cases) {
+        c.apply(m_window.GetHwnd());
+        button->MoveTo(1, 0, true);
+        ASSERT_TRUE(svtest::DeliverPosted());
+        EXPECT_FALSE(button->Hovered()) << c.state;
+        c.undo(m_window.GetHwnd());
+        button->MoveTo(0, 0, true);
+        ASSERT_TRUE(svtest::DeliverPosted());
+        EXPECT_TRUE(button->Hovered()) << c.state;
+        m_window.Root()->OnMouseLeave();
+    }
+    // The pointer outside the window.
+    CWindowSystem::SetCursorPosOffscreen(POINT{400, 400});
+    button->MoveTo(1, 0, true);
+    ASSERT_TRUE(svtest::DeliverPosted());
+    EXPECT_FALSE(button->Hovered());
+}
+
+// A double click is the second click on the control that took the first,
+// unchanged since; anything else is a press of its own.
+TEST_F(StillPointerTest, SecondClickOnAButtonThatAppearedMeanwhileIsAClick)
+{
+    auto* first = new ClickButton(5);
+    first->Create(m_window.Root(), 0, 0, 50, 50);
+    ClickInPlace();
+    ClickInPlace(WM_LBUTTONDBLCLK);
+    EXPECT_EQ(1, first->clicks) << "a true double click clicks once";
+
+    // The clicked button hides and shows again (a retry button in its place).
+    ClickInPlace();
+    first->Show(false, true);
+    first->Show(true, true);
+    ClickInPlace(WM_LBUTTONDBLCLK);
+    EXPECT_EQ(3, first->clicks);
+
+    // Another button takes its place.
+    ClickInPlace();
+    first->Show(false, true);
+    auto* second = new ClickButton(6);
+    second->Create(m_window.Root(), 0, 0, 50, 50);
+    ClickInPlace(WM_LBUTTONDBLCLK);
+    EXPECT_EQ(4, first->clicks);
+    EXPECT_EQ(1, second->clicks);
 }
 
 TEST(HostWindowTest, EmulatedCaretBlinksInThePaintedSurface)

@@ -121,7 +121,13 @@ public:
     int Type() const { return m_type; }
     uint32_t Flags() const { return m_flags; }
     bool HasFlag(uint32_t bit) const { return (m_flags & bit) != 0; }
-    void SetFlag(uint32_t bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    // A change of the visible or enabled bit is a change of the tree's shape.
+    void SetFlag(uint32_t bit, bool on)
+    {
+        const uint32_t old = m_flags;
+        m_flags = on ? (m_flags | bit) : (m_flags & ~bit);
+        if ((old ^ m_flags) & (VF_VISIBLE | VF_ENABLED)) NoteShapeChange();
+    }
     bool IsVisible() const { return HasFlag(VF_VISIBLE); }
     bool IsEnabled() const { return HasFlag(VF_ENABLED); }
     bool IsEffectivelyVisible() const { return HasFlag(VF_EFFECTIVE_VISIBLE); }
@@ -141,6 +147,9 @@ public:
     int Right() const;
 
 protected:
+    // Something appeared, vanished, moved, was resized or enabled: the pointer
+    // may rest on another control now (the manager brings hover up to date).
+    void NoteShapeChange();
     // Recomputes the effective-visibility bit and carries it down the tree.
     void SetEffectiveVisible(bool visible);
     bool Hits(POINT point, bool includeDisabled) const;

@@ -45,6 +45,21 @@ public:
     void CreateCaret(int width, int height);
     CDrawRender* GetRenderer() const { return m_renderer; }
 
+    // A control appeared, vanished, moved, was resized or enabled. The pointer
+    // may rest on another control now: the host is asked, once per loop turn
+    // however many changes came, to hit-test the pointer again as a real move
+    // would (hover and cursor follow; nothing is clicked).
+    void OnShapeChanged();
+    // The host ran the refresh asked for (the next change asks again).
+    void OnHoverRefreshed() { m_hoverRefreshPending = false; }
+    // Counts shape changes: a press and what follows compare it.
+    uint64_t ShapeGeneration() const { return m_shapeGeneration; }
+    // Whether a double click at point is the second click on the control that
+    // took the last press, with nothing changed in between. Otherwise it is a
+    // press of its own: a button that appeared under the pointer after the
+    // first click (or was shown again, as a retry button) takes it as a click.
+    bool IsSecondClickOnPressTarget(POINT point) const;
+
     IVWndHost* Owner() const { return m_owner; }
     CVContainer* Root() const { return m_root.get(); }
     HWND Hwnd() const { return m_hwnd; }
@@ -61,6 +76,11 @@ private:
     POINT m_mousePos{};
     bool m_captured = false;
     CDrawRender* m_renderer = nullptr;
+    bool m_hoverRefreshPending = false;
+    bool m_rootGoing = false;   // the tree is being deleted: its changes concern nobody
+    uint64_t m_shapeGeneration = 0;
+    const CVWndBase* m_pressTarget = nullptr;   // compared, never followed
+    uint64_t m_pressGeneration = 0;
 };
 
 } // namespace miniskin

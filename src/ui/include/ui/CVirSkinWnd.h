@@ -22,6 +22,8 @@ class CVirSkinWnd : public miniwnd::BaseWND, public IVWndHost {
 public:
     static constexpr UINT_PTR kInvalidateTimer = 100;
     static constexpr UINT_PTR kCaretTimer = 101;
+    // Posted to itself once per loop turn after the tree changed its shape.
+    static constexpr UINT kHoverRefreshMessage = 0x8000 + 0x5F1;
 
     explicit CVirSkinWnd(bool layered = false);
     ~CVirSkinWnd() override;
@@ -47,6 +49,7 @@ public:
     bool IsLayered() const override { return m_layered; }
     void Invalidate(const RECT* rect) override { Invalidate(rect, false); }
     void UpdateNow() override { PaintDirty(); }
+    bool ScheduleHoverRefresh() override;
     LRESULT SendToHost(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void SetCapture() override;
     void ReleaseCapture() override;
@@ -94,6 +97,11 @@ protected:
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetInfo(WPARAM wParam, LPARAM lParam);
     LRESULT OnInspectRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHoverRefresh(WPARAM wParam, LPARAM lParam);
+    // Where the pointer rests on this window (client coordinates), when a
+    // move there would reach it: visible, enabled, not covered by another of
+    // our windows, no button held and no drag running.
+    bool PointerRestsHere(POINT& client) const;
 
     void OnDispatchDone() override;
     RECT CaretRect() const;

@@ -17,6 +17,9 @@ public:
     virtual void Invalidate(const RECT* rect) = 0;
     // Paints pending damage now (UpdateWindow).
     virtual void UpdateNow() = 0;
+    // Asks for one OnHoverRefresh of the manager on a later loop turn; false
+    // when the host cannot (no window).
+    virtual bool ScheduleHoverRefresh() { return false; }
     // Notifications that leave the tree end here (SendMessage to the window).
     virtual LRESULT SendToHost(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
     virtual void SetCapture() = 0;
