@@ -73,8 +73,10 @@ void CLlmsListItem::OnCreate()
     m_name = AddRowText(this, labelText, L"bold_font_2", 0xEF6B4D, wizard::ID_ROW_LABEL);
     m_description = AddRowText(this, descText, L"title_font_2", 0x999999, wizard::ID_ROW_TEXT);
     if (recommend) {
+        // The badge's picture is drawn for 96 DPI: it scales like every other size.
         m_badge = AddPicture(this, L"recommand.png", wizard::ID_ROW_BADGE, 0, 0);
         m_badge->AutoSize();
+        m_badge->SetSize(ScaleX(m_badge->Rect().Width()), ScaleY(m_badge->Rect().Height()), false);
     }
     if (m_installed)
         m_installedMark = AddPicture(this, L"installed.png", wizard::ID_ROW_INSTALLED, ScaleX(kMarkSize), ScaleY(kMarkSize));

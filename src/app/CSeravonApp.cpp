@@ -2,6 +2,7 @@
 
 #include "app/CSeravonWindow.h"
 #include "app/SkinFolder.h"
+#include "app/WizardIds.h"
 #include "diag/Log.h"
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
@@ -61,6 +62,7 @@ bool CSeravonApp::InitInstance()
     SVLOG("InitInstance pszCmdLine:%s", JoinCommandLine(m_arguments).c_str());
     if (!CheckAssistHadExistById()) {
         SVLOG("InitInstance CheckAssistHadExistById FAILED");
+        AskRunningInstanceForward();
         return false;
     }
     m_game = ParseGameOption(m_arguments);
@@ -95,7 +97,17 @@ bool CSeravonApp::CreateMainWindow()
     }
     miniwnd::CWindowSystem::ShowWindow(m_mainWindow->GetHwnd(), miniwnd::SW_SHOWNORMAL);
     platform::SendMessage(m_mainWindow->GetHwnd(), miniskin::WM_PAINT, 0, 0);
+    // A later start that is refused asks for this window through the doorbell.
+    if (!m_doorbell.Listen(m_mainWindow->GetHwnd(), wizard::WM_COME_FORWARD))
+        SVLOG("InitInstance cannot listen for other starts at %s", m_doorbell.Place().c_str());
     return true;
+}
+
+bool CSeravonApp::AskRunningInstanceForward()
+{
+    const bool heard = m_doorbell.Ring();
+    SVLOG("InitInstance the running instance %s", heard ? "brings its window forward" : "did not answer");
+    return heard;
 }
 
 bool CSeravonApp::CheckAssistHadExistById()
@@ -147,6 +159,7 @@ int CSeravonApp::ExitInstance()
 {
     SVLOG("ExitInstance");
     const bool ranWindow = m_mainWindow != nullptr;
+    m_doorbell.StopListening();
     m_mainWindow.reset();
     if (ranWindow)
         DrainReports();

@@ -1,6 +1,7 @@
 #include "app/CSeravonWindow.h"
 
 #include "app/CSeravonMainContainer.h"
+#include "app/WizardIds.h"
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
 #include "ui/CSkinMgr.h"
@@ -17,6 +18,7 @@ ON_MESSAGE(platform::WM_CREATE, OnSeravonCreate)
 ON_MESSAGE(platform::WM_CLOSE, OnSeravonClose)
 ON_MESSAGE(platform::WM_DESTROY, OnSeravonDestroy)
 ON_MESSAGE(WM_PAINT, OnSeravonPaint)
+ON_MESSAGE(wizard::WM_COME_FORWARD, OnComeForward)
 END_MSG_MAP()
 
 CSeravonWindow::CSeravonWindow() : CVirSkinMainWnd(false) {}
@@ -67,5 +69,14 @@ LRESULT CSeravonWindow::OnSeravonPaint(WPARAM wParam, LPARAM lParam)
     OnPaint(wParam, lParam);
     if (m_paintHook && PaintCount() > 0 && miniwnd::CWindowSystem::IsWindowVisible(m_hwnd))
         m_paintHook();
+    return 0;
+}
+
+// Hidden, the window is on its way out (the runtime starts, then the program
+// closes): it stays hidden.
+LRESULT CSeravonWindow::OnComeForward(WPARAM, LPARAM)
+{
+    const bool shown = miniwnd::CWindowSystem::BringToFront(m_hwnd);
+    SVLOG("SeravonWindow another start asked for the window: %s", shown ? "brought to the front" : "hidden, left so");
     return 0;
 }

@@ -277,6 +277,22 @@ bool CWindowSystem::ShowWindow(HWND hwnd, int command)
     return wasVisible;
 }
 
+bool CWindowSystem::BringToFront(HWND hwnd)
+{
+    WindowState* state = CWindowState::Find(hwnd);
+    if (!state || !state->visible) return false;
+    if (state->iconic) ShowWindow(hwnd, SW_RESTORE);
+    if (state->sdl) SDL_RaiseWindow(state->sdl);
+    HWND top = hwnd;
+    for (auto& [owned, ownedState] : CWindowState::Windows()) {
+        if (ownedState.owner != hwnd || !ownedState.visible || IsFloating(ownedState)) continue;
+        if (ownedState.sdl) SDL_RaiseWindow(ownedState.sdl);
+        top = owned;
+    }
+    SetFocus(top);
+    return true;
+}
+
 bool CWindowSystem::IsWindowVisible(HWND hwnd)
 {
     WindowState* state = CWindowState::Find(hwnd);

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using e2e::Control;
 using e2e::WizardPackages;
@@ -119,8 +121,10 @@ protected:
 // the last row whole into the list, and its button installs that model.
 TEST_F(WizardListE2ETest, TheLastRowOfSevenAndOfThirtyIsReachedAndWorks)
 {
-    for (const char* catalogue : {"seven", "thirty"}) {
-        SCOPED_TRACE(catalogue);
+    const std::pair<const char*, int> runs[] = {{"seven", 96}, {"thirty", 96}, {"seven", 144}};
+    for (const auto& [catalogue, dpi] : runs) {
+        SCOPED_TRACE(std::string(catalogue) + " at " + std::to_string(dpi) + " DPI");
+        m_env["SVASSISTANT_DPI"] = std::to_string(dpi);
         const std::string text = ReadFile(std::string(SV_SOURCE_DIR) + "/tests/e2e/catalogues/" + catalogue + ".json");
         ServeCatalogue(text);
         Json::Value parsed;
@@ -164,7 +168,7 @@ TEST_F(WizardListE2ETest, TheLastRowOfSevenAndOfThirtyIsReachedAndWorks)
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(run.Click(WizardRun::Found{last->socket, last->root, *button}));
         ASSERT_TRUE(run.WaitForText("立即安装", kLimitMs)) << "the last row's button did nothing";
-        if (entries == 7) {
+        if (entries == 7 && dpi == 96) {
             EXPECT_TRUE(run.FindText("支持 Linux 系统")) << "the system line does not name this build's platform";
             EXPECT_FALSE(run.FindText("支持 Windows10, Windows11 及以上系统"));
         }
@@ -290,6 +294,130 @@ TEST_F(WizardListE2ETest, FailedQueryOffersARetryThatQueriesAgain)
     ASSERT_TRUE(run.WaitForText("一键安装", kLimitMs)) << "重试 did not query again";
     EXPECT_FALSE(run.FindText("获取模型列表失败"));
     EXPECT_FALSE(run.FindText("重试"));
+}
+
+// Whether the process pid wrote a log line holding text.
+bool LoggedBy(const std::string& log, pid_t pid, const std::string& text)
+{
+    const std::string prefix = "(" + std::to_string(pid) + ") ";
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(prefix, 0) == 0 && line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Top-level windows of the display, the topmost first (xwininfo lists the
+// root's children in that order), as xdotool numbers them.
+std::vector<unsigned long> StackTopFirst()
+{
+    std::vector<unsigned long> order;
+    std::istringstream lines(e2e::Run("xwininfo -root -children"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, 2, "0x") == 0)
+            order.push_back(std::stoul(line.substr(at), nullptr, 16));
+    }
+    return order;
+}
+
+// Where window stands in the stack (0: the top), or -1.
+int StackPlace(const e2e::XWindow& window)
+{
+    const std::vector<unsigned long> order = StackTopFirst();
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == std::stoul(window.id))
+            return int(i);
+    return -1;
+}
+
+// The chat client stand-in's window: another program's window over the wizard.
+class CoveringWindow {
+public:
+    explicit CoveringWindow(const WizardRun::Environment& env)
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            for (const auto& [name, value] : env)
+                ::setenv(name.c_str(), value.c_str(), 1);
+            ::unsetenv("CHATBOX_STANDIN_MARK");
+            const std::string program = std::string(SV_BIN_DIR) + "/chatbox";
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~CoveringWindow()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Shown(e2e::XWindow& window) const
+    {
+        return svtest::WaitFor([&] { return e2e::FindVisibleWindow(m_pid, 100, window); }, 60s, 100ms);
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// A second start, refused, brings the running window to the front before it
+// ends, above another program's window; a dialog the running window has open
+// stays above it. The refused start still logs its two lines and ends with 1.
+TEST_F(WizardListE2ETest, ASecondStartBringsTheRunningWindowForward)
+{
+    const std::string catalogue = ReadFile(CatalogueFile());
+    struct Case {
+        const char* what;
+        bool withNotice;   // the failed query's notice is open over the window
+    } cases[] = {{"the list page", false}, {"a notice open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.withNotice)
+            fs::remove(CatalogueFile());
+        else
+            ServeCatalogue(catalogue);
+        WizardRun first(m_env);
+        ASSERT_TRUE(first.Start());
+        ASSERT_TRUE(c.withNotice ? first.WaitForText("确认", kLimitMs) : first.WaitForText("一键安装", kLimitMs));
+        std::vector<e2e::XWindow> ours;
+        ASSERT_TRUE(svtest::WaitFor([&] { return (ours = e2e::VisibleWindows("--pid " + std::to_string(first.Pid()))).size() ==
+                                                 (c.withNotice ? 2u : 1u); }, 60s, 100ms));
+        CoveringWindow other(m_env);
+        e2e::XWindow cover;
+        ASSERT_TRUE(other.Shown(cover));
+        for (const e2e::XWindow& window : ours)
+            ASSERT_GT(StackPlace(window), StackPlace(cover)) << "the other program's window is not on top to begin with";
+
+        WizardRun second(m_env);
+        ASSERT_TRUE(second.Start());
+        EXPECT_EQ(second.WaitForExit(kLimitMs), 1);
+        EXPECT_TRUE(svtest::WaitFor(
+            [&] {
+                for (const e2e::XWindow& window : ours)
+                    if (StackPlace(window) > StackPlace(cover))
+                        return false;
+                return true;
+            },
+            60s, 100ms))
+            << "the running window did not come to the front";
+        if (c.withNotice) {
+            // The notice (the smaller window) stays above its owner.
+            const e2e::XWindow& notice = ours[0].width < ours[1].width ? ours[0] : ours[1];
+            const e2e::XWindow& main = ours[0].width < ours[1].width ? ours[1] : ours[0];
+            EXPECT_LT(StackPlace(notice), StackPlace(main)) << "the notice went below its window";
+        }
+        const std::string log = Log();
+        for (const char* line : {"CheckTipsHadExistById CreateMutex Had Existed",
+                                 "InitInstance CheckAssistHadExistById FAILED",
+                                 "InitInstance the running instance brings its window forward"})
+            EXPECT_TRUE(LoggedBy(log, second.Pid(), line)) << line;
+        EXPECT_TRUE(LoggedBy(log, first.Pid(), "another start asked for the window: brought to the front"));
+        EXPECT_TRUE(first.Running());
+    }
 }
 
 } // namespace

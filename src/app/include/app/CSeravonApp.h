@@ -6,6 +6,7 @@
 // created).
 
 #include "app/CInstanceLock.h"
+#include "platform/InstanceDoorbell.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ public:
     void SetArguments(int argc, char** argv);
     // True when this process is the only instance.
     bool CheckAssistHadExistById();
+    // A refused start asks the running instance to bring its window to the
+    // front; the running instance listens for that once its window exists.
+    bool AskRunningInstanceForward();
 
     CSeravonWindow* MainWindow() const { return m_mainWindow.get(); }
     // The -g/--game value; accepted and not used further.
@@ -60,6 +64,7 @@ private:
     std::string m_game;
     bool m_hasDisplay = false;
     CInstanceLock m_instanceLock;
+    platform::InstanceDoorbell m_doorbell{kMutexName};
     std::unique_ptr<CSeravonWindow> m_mainWindow;
     std::function<void()> m_paintHook;
 };

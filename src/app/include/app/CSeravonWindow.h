@@ -1,6 +1,7 @@
 #pragma once
 // The wizard's one top-level window. Its root is the CSeravonMainContainer;
-// closing asks the root first; destroying it ends the message loop.
+// closing asks the root first; destroying it ends the message loop. A refused
+// second start of the program brings it to the front (WM_COME_FORWARD).
 
 #include "ui/CVirSkinMainWnd.h"
 
@@ -28,6 +29,8 @@ private:
     miniskin::LRESULT OnSeravonClose(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
     miniskin::LRESULT OnSeravonDestroy(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
     miniskin::LRESULT OnSeravonPaint(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
+    // Another start of the program was refused: the person wants this window.
+    miniskin::LRESULT OnComeForward(miniskin::WPARAM wParam, miniskin::LPARAM lParam);
     void SetWindowIcon();
 
     std::function<void()> m_paintHook;

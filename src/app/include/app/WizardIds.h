@@ -11,6 +11,7 @@ namespace wizard {
 constexpr platform::UINT WM_CONFIG_RESULT = 2025;    // wParam 1/0, lParam heap jsondata::Data (owned by receiver)
 constexpr platform::UINT WM_LLMS_STARTED_MSG = 2034; // the runtime start has run
 constexpr platform::UINT WM_STARTUP_QUERY = 2035;    // the main window runs the start-up dialog
+constexpr platform::UINT WM_COME_FORWARD = 2041;     // another start of the program asks for the running window
 
 // Commands.
 constexpr int CMD_CHOOSE_FOLDER = 2025;

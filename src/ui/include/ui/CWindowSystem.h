@@ -69,6 +69,10 @@ public:
     static bool IsAttached(HWND hwnd);
 
     static bool ShowWindow(HWND hwnd, int command);
+    // Brings a shown window to the front (restored when minimised) with the
+    // shown windows it owns above it, the last of them focused: an open
+    // dialog stays on top of its owner. A hidden window stays hidden; false then.
+    static bool BringToFront(HWND hwnd);
     static bool IsWindowVisible(HWND hwnd);
     static bool SetWindowPos(HWND hwnd, int x, int y, int width, int height, UINT flags);
     static RECT GetWindowRect(HWND hwnd);
