@@ -4,10 +4,8 @@
 // catalogues/), one of 3,000 with broken entries mixed in, rows whose texts
 // do not fit, and a configuration query that fails.
 
-#include "WizardPackages.h"
-#include "WizardRun.h"
+#include "WizardFixture.h"
 #include "common/WaitFor.h"
-#include "service/ServiceProcess.h"
 #include "service/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kLimitMs = 90000;
+constexpr int kLimitMs = e2e::kWizardLimitMs;
 constexpr int kPage1 = 3900;
 constexpr int kModelList = 3903;
 constexpr int kFirstRow = 2065;
@@ -70,27 +68,8 @@ bool Inside(const Control& inner, const Control& outer)
            inner.bottom <= outer.bottom;
 }
 
-class WizardListE2ETest : public ::testing::Test {
+class WizardListE2ETest : public e2e::WizardTest {
 protected:
-    void SetUp() override
-    {
-        if (!e2e::HaveDisplay())
-            GTEST_SKIP() << "DISPLAY is not set: no X server to open windows on";
-        ASSERT_TRUE(m_packages.Ok()) << "7z could not make the packages";
-        ASSERT_GT(m_service.Port(), 0);
-        m_packages.WriteRecords("http://" + m_service.HostPort());
-        m_env = e2e::IsolatedWizardEnvironment(m_home.Path(), m_service.HostPort());
-    }
-
-    void TearDown() override
-    {
-        // The runtime a run started from the install folder.
-        const std::string pids = e2e::Run("pgrep -f '^" + m_home.Path() + "/' || true");
-        std::istringstream in(pids);
-        for (pid_t pid; in >> pid;)
-            ::kill(pid, SIGKILL);
-    }
-
     std::string CatalogueFile() const { return m_data.Path() + "/catalogue.json"; }
     void ServeCatalogue(const std::string& text) const { std::ofstream(CatalogueFile(), std::ios::binary) << text; }
     // The install record of the packages, served for value too.
@@ -100,7 +79,6 @@ protected:
         fs::copy_file(models + WizardPackages::kValue + ".json", models + value + ".json",
                       fs::copy_options::overwrite_existing);
     }
-    std::string Log() const { return e2e::WizardLog(m_home.Path()); }
 
     // The list page's tree once its rows show.
     std::optional<Control> ListPage(WizardRun& run) const
@@ -109,12 +87,6 @@ protected:
             return std::nullopt;
         return run.MainTree();
     }
-
-    svtest::TempFolder m_data;
-    svtest::TempFolder m_home;
-    WizardPackages m_packages{m_data.Path()};
-    svtest::ServiceProcess m_service{m_data.Path()};
-    WizardRun::Environment m_env;
 };
 
 // The list ends inside its page with the whole scroll bar; the wheel brings
