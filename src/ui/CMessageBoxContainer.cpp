@@ -1,5 +1,6 @@
 #include "ui/CMessageBoxContainer.h"
 
+#include "ui/CFocusNavigator.h"
 #include "ui/CMessageBoxDlg.h"
 #include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
@@ -7,6 +8,7 @@
 #include "ui/CVImage.h"
 #include "ui/CVStatic.h"
 #include "ui/CVSysButton.h"
+#include "ui/CVWndMgr.h"
 #include "ui/CWinCloseBtn.h"
 #include "ui/CWindowSystem.h"
 #include "ui/TextLineBreak.h"
@@ -143,7 +145,11 @@ void CMessageBoxContainer::OnKeyDown(UINT virtualKey)
         return;
     }
     const int kind = m_owner ? m_owner->Kind() : -1;
-    if (virtualKey == VK_RETURN && (kind == 0 || kind == 1)) {
+    // Enter ends the box with its kind, unless the keyboard took the focus to
+    // a button: then it presses that button.
+    const bool keyboardOnButton =
+        m_mgr && m_mgr->FocusRingShown() && dynamic_cast<CVButtonBase*>(CFocusNavigator::FocusedControl(this));
+    if (virtualKey == VK_RETURN && (kind == 0 || kind == 1) && !keyboardOnButton) {
         const HWND dialog = m_owner->GetHwnd();
         m_owner->EndDialog(kind);
         // The dialog's controls go with its window: nobody is left to hear the key.

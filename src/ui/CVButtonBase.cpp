@@ -1,5 +1,6 @@
 #include "ui/CVButtonBase.h"
 
+#include "ui/CFocusNavigator.h"
 #include "ui/CVWndMgr.h"
 
 namespace miniskin {
@@ -73,12 +74,23 @@ void CVButtonBase::OnLButtonUp()
     if (HasFlag(VF_HOVER) && m_pressOrigin == POINT{m_rect.left, m_rect.top}) OnClick();
 }
 
+void CVButtonBase::OnKeyDown(UINT virtualKey)
+{
+    if (virtualKey == VK_RETURN) ClickFromKeyboard();
+}
+
 void CVButtonBase::OnKeyMessage(UINT msg, WPARAM wParam, LPARAM)
 {
-    if (msg == WM_CHAR && wParam == L' ') {
-        OnClick();
-        Invalidate();
-    }
+    if (msg == WM_CHAR && wParam == L' ') ClickFromKeyboard();
+}
+
+// The focus stays with a button that was hidden or disabled (its page went
+// away after its click): it must not click again unseen.
+void CVButtonBase::ClickFromKeyboard()
+{
+    if (!CFocusNavigator::IsFocusable(this)) return;
+    OnClick();
+    Invalidate();
 }
 
 void CVButtonBase::OnClick() {}

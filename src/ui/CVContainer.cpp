@@ -336,36 +336,8 @@ bool CVContainer::SetFocus(CVWndBase* child)
         child->OnFocus(true);
         if (child->IsVisible()) child->Invalidate();
     }
+    if (m_mgr) m_mgr->OnFocusChanged();
     return true;
-}
-
-bool CVContainer::FocusNext() { return MoveFocus(true); }
-
-bool CVContainer::FocusPrev() { return MoveFocus(false); }
-
-bool CVContainer::MoveFocus(bool forward)
-{
-    if (m_focusChild && m_focusChild->IsContainer() && !m_focusChild->HasFlag(VF_TABSTOP) &&
-        static_cast<CVContainer*>(m_focusChild)->MoveFocus(forward))
-        return true;
-    const ptrdiff_t count = ptrdiff_t(m_children.size());
-    const ptrdiff_t step = forward ? 1 : -1;
-    ptrdiff_t i = forward ? 0 : count - 1;
-    if (m_focusChild) {
-        const auto found = std::find(m_children.begin(), m_children.end(), m_focusChild);
-        if (found == m_children.end()) return false;
-        i = (found - m_children.begin()) + step;
-    }
-    for (; i >= 0 && i < count; i += step) {
-        CVWndBase* child = m_children[size_t(i)];
-        if (!child->IsVisible() || !child->IsEnabled()) continue;
-        const bool takes = child->HasFlag(VF_TABSTOP) ||
-                           (child->IsContainer() && static_cast<CVContainer*>(child)->MoveFocus(forward));
-        if (!takes) continue;
-        if (child != m_focusChild) SetFocus(child);
-        return true;
-    }
-    return false;
 }
 
 CVStatic* CVContainer::CreateStatic(const wchar_t* styleName, const std::wstring& text, int x, int y, int width,

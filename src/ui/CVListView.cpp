@@ -12,10 +12,7 @@ namespace {
 const std::vector<CVListItem*> kNoItems;
 }
 
-CVListView::CVListView(int layoutMode) : CVRollScrollView(kDragVertical, VT_LISTVIEW), m_layoutMode(layoutMode)
-{
-    m_flags |= VF_TABSTOP;
-}
+CVListView::CVListView(int layoutMode) : CVRollScrollView(kDragVertical, VT_LISTVIEW), m_layoutMode(layoutMode) {}
 
 CVScrollViewBody* CVListView::CreateBody() { return new CVListViewBody(this); }
 

@@ -208,6 +208,30 @@ bool CVRollScrollView::ScrollToNotify(int x, int y, bool redraw)
     return true;
 }
 
+namespace {
+
+// How far to scroll along one axis so that [low, high) shows in [viewLow, viewHigh).
+int ScrollNeeded(int low, int high, int viewLow, int viewHigh)
+{
+    if (low < viewLow || high - low > viewHigh - viewLow) return low - viewLow;
+    if (high > viewHigh) return high - viewHigh;
+    return 0;
+}
+
+} // namespace
+
+bool CVRollScrollView::ScrollIntoView(const RECT& target)
+{
+    const RECT view = BodyClip();
+    const int x = std::clamp(m_scrollX + ScrollNeeded(target.left, target.right, view.left, view.right), 0,
+                             std::max(0, GetMaxScrollX()));
+    const int y = std::clamp(m_scrollY + ScrollNeeded(target.top, target.bottom, view.top, view.bottom), 0,
+                             std::max(0, GetMaxScrollY()));
+    if (x == m_scrollX && y == m_scrollY) return false;
+    StopAnimation();
+    return ScrollToNotify(x, y, true);
+}
+
 // ---- painting -----------------------------------------------------------------
 
 RECT CVRollScrollView::BodyClip() const

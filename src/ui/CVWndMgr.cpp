@@ -1,6 +1,8 @@
 #include "ui/CVWndMgr.h"
 
 #include "ui/CDrawRender.h"
+#include "ui/CFocusNavigator.h"
+#include "ui/CFocusRing.h"
 
 namespace miniskin {
 
@@ -19,12 +21,14 @@ void CVWndMgr::DeleteRoot()
     m_root.reset();
     m_rootGoing = false;
     m_pressTarget = nullptr;
+    m_focusRingBounds = RECT{};
 }
 
 void CVWndMgr::OnShapeChanged()
 {
     if (m_rootGoing) return;
     ++m_shapeGeneration;
+    UpdateFocusRing();
     if (!m_hoverRefreshPending && m_owner) m_hoverRefreshPending = m_owner->ScheduleHoverRefresh();
 }
 
@@ -76,6 +80,10 @@ void CVWndMgr::OnLButtonDown(POINT point)
     m_mousePos = point;
     if (m_owner) m_owner->SetCapture();
     m_captured = true;
+    if (m_focusRingShown) {
+        m_focusRingShown = false;
+        UpdateFocusRing();
+    }
     m_pressTarget = m_root ? m_root->HitTest(point, false) : nullptr;
     if (m_root) m_root->OnLButtonDown();
     m_pressGeneration = m_shapeGeneration;
@@ -132,18 +140,52 @@ void CVWndMgr::OnHScroll(WPARAM wParam, LPARAM lParam)
 void CVWndMgr::OnKeyDown(UINT virtualKey)
 {
     if (!m_root) return;
-    if (virtualKey != VK_TAB) {
-        m_root->OnKeyDown(virtualKey);
+    CVWndBase* focused = CFocusNavigator::FocusedControl(m_root.get());
+    if (virtualKey == VK_TAB) {
+        const bool backwards = m_owner && m_owner->IsShiftDown();
+        FocusFromKeyboard(CFocusNavigator::Next(m_root.get(), focused, !backwards));
         return;
     }
-    const bool backwards = m_owner && m_owner->IsShiftDown();
-    if (backwards ? m_root->FocusPrev() : m_root->FocusNext()) return;
-    // Past the last (or first) tab stop: start again from the other end.
-    m_root->SetFocus(nullptr);
-    if (backwards)
-        m_root->FocusPrev();
-    else
-        m_root->FocusNext();
+    if ((virtualKey == VK_UP || virtualKey == VK_DOWN) && CFocusNavigator::IsFocusable(focused)) {
+        if (CVWndBase* next = CFocusNavigator::InAdjacentRow(focused, virtualKey == VK_UP ? -1 : 1)) {
+            FocusFromKeyboard(next);
+            return;
+        }
+    }
+    m_root->OnKeyDown(virtualKey);
+}
+
+void CVWndMgr::FocusFromKeyboard(CVWndBase* control)
+{
+    if (!control) return;
+    m_focusRingShown = true;
+    CFocusNavigator::Focus(control);
+    CFocusNavigator::BringIntoView(control);
+    UpdateFocusRing();
+}
+
+CVWndBase* CVWndMgr::FocusRingControl() const
+{
+    if (!m_focusRingShown || !m_root) return nullptr;
+    CVWndBase* focused = CFocusNavigator::FocusedControl(m_root.get());
+    return CFocusNavigator::IsFocusable(focused) ? focused : nullptr;
+}
+
+void CVWndMgr::UpdateFocusRing()
+{
+    if (m_rootGoing) return;
+    const RECT bounds = CFocusRing::Bounds(FocusRingControl());
+    if (bounds == m_focusRingBounds) return;
+    if (m_owner) {
+        if (!IsRectEmpty(m_focusRingBounds)) m_owner->Invalidate(&m_focusRingBounds);
+        if (!IsRectEmpty(bounds)) m_owner->Invalidate(&bounds);
+    }
+    m_focusRingBounds = bounds;
+}
+
+void CVWndMgr::DrawFocusRing(HDC dc, const RECT& clip) const
+{
+    if (const CVWndBase* control = FocusRingControl()) CFocusRing::Draw(dc, control, clip);
 }
 
 void CVWndMgr::OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam)

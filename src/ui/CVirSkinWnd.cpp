@@ -174,6 +174,7 @@ cairo_surface_t* CVirSkinWnd::RenderAll()
 void CVirSkinWnd::DrawContent(HDC dc, const RECT* clip)
 {
     if (CVContainer* root = m_mgr.Root()) root->Draw(dc, clip);
+    m_mgr.DrawFocusRing(dc, clip ? *clip : m_clientRect);
     // There is no system caret over a custom-drawn surface: draw our own.
     if (m_caretShown && m_caretBlinkOn && m_caretSize.cx > 0 && m_caretSize.cy > 0) {
         RECT caret = CaretRect();

@@ -1,10 +1,12 @@
 // The message box: layout and texts of each kind, its heading, where long
-// texts break, the results of its buttons, of Enter, Esc and of closing,
+// texts break, the results of its buttons, of Enter, Esc, of keys on a button
+// the keyboard focused and of closing,
 // driven through the window's own mouse and key messages inside the dialog's
 // modal loop; and the close button's picture, drawn at its size.
 
 #include "ui/CAppSkin.h"
 #include "ui/CMessageBoxContainer.h"
+#include "ui/CFocusNavigator.h"
 #include "ui/CMessageBoxDlg.h"
 #include "ui/CScreenDpi.h"
 #include "ui/CSkinImage.h"
@@ -204,6 +206,22 @@ TEST_F(MessageBoxTest, ButtonsEnterAndClosingGiveTheirResults)
     auto windowClose = [](CMessageBoxDlg& box) { platform::PostMessage(box.GetHwnd(), platform::WM_CLOSE, 0, 0); };
     auto enter = [](CMessageBoxDlg& box) { platform::SendMessage(box.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0); };
     auto escape = [](CMessageBoxDlg& box) { platform::SendMessage(box.GetHwnd(), WM_KEYDOWN, VK_ESCAPE, 0); };
+    // Tab until the control with id has the focus, then Enter or Space: the
+    // focused button is pressed, not the box's default.
+    auto tabTo = [](int id, bool space) -> Act {
+        return [id, space](CMessageBoxDlg& box) {
+            for (int i = 0; i < 10 && !(CFocusNavigator::FocusedControl(box.Root()) &&
+                                        CFocusNavigator::FocusedControl(box.Root())->Id() == id);
+                 ++i)
+                platform::SendMessage(box.GetHwnd(), WM_KEYDOWN, VK_TAB, 0);
+            ASSERT_TRUE(CFocusNavigator::FocusedControl(box.Root()));
+            ASSERT_EQ(id, CFocusNavigator::FocusedControl(box.Root())->Id());
+            if (space)
+                platform::SendMessage(box.GetHwnd(), WM_CHAR, L' ', 0);
+            else
+                platform::SendMessage(box.GetHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+        };
+    };
     // Enter leaves a kind-3 box open; closing it afterwards gives 2.
     auto enterThenClose = [&](CMessageBoxDlg& box) {
         enter(box);
@@ -222,6 +240,11 @@ TEST_F(MessageBoxTest, ButtonsEnterAndClosingGiveTheirResults)
         {0, "Enter", enter, 0},               {1, "Enter", enter, 1},
         {3, "Enter", enterThenClose, 2},      {0, "Esc", escape, 2},
         {1, "Esc", escape, 2},                {3, "Esc", escape, 2},
+        {0, "Tab to 退出, Enter", tabTo(3025, false), 1},
+        {0, "Tab to 取消, Enter", tabTo(3026, false), 0},
+        {0, "Tab to 退出, Space", tabTo(3025, true), 1},
+        {1, "Tab to 确认, Enter", tabTo(3025, false), 1},
+        {1, "Tab to the close button, Enter", tabTo(int(SC_CLOSE), false), 2},
     };
     for (const Case& c : cases) {
         CMessageBoxDlg box(c.kind, L"确定要退出吗？");

@@ -300,7 +300,7 @@ TEST_F(TreeRoutingTest, TabVisitsTabStopsThroughNestedContainersAndWraps)
     LogButton* hidden = AddButton(panel, 3, 50, 0);
     hidden->Show(false, false);
     LogButton* nestedB = AddButton(panel, 4, 100, 0);
-    LogButton* last = AddButton(Root(), 5, 300, 0);
+    LogButton* last = AddButton(Root(), 5, 300, 250);
     auto* plain = new CVWndBase();   // not a tab stop
     plain->Create(Root(), 350, 0, 10, 10);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The behaviour every button shares: hover from enter/leave, pressed from
 // button down/up, and a click when the button is released while the mouse is
-// still over it and the button has not moved since the press. Space on a
-// focused button clicks it too.
+// still over it and the button has not moved since the press. Enter and
+// Space on a focused button click it too, while it is shown and enabled.
 //
 // State index (GetState), checked in this order:
 //   4 disabled (enabled bit clear), 2 pressed (hover and pressed),
@@ -25,6 +25,7 @@ public:
     void OnMouseLeave() override;
     bool OnLButtonDown() override;
     void OnLButtonUp() override;
+    void OnKeyDown(UINT virtualKey) override;
     void OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     virtual void OnClick();
@@ -36,6 +37,8 @@ public:
     static int ColumnFor(int columns, int state);
 
 protected:
+    void ClickFromKeyboard();
+
     std::wstring m_tipText;
     POINT m_pressOrigin{};
 };

@@ -50,10 +50,6 @@ public:
 
     // Only null or a direct child; false (and nothing changes) otherwise.
     bool SetFocus(CVWndBase* child);
-    // Moves the focus to the next tab stop in creation order; false at the end.
-    bool FocusNext();
-    // The same backwards; false at the beginning.
-    bool FocusPrev();
     void RemoveAll();
     CVWndBase* FindChild(int id);
     // Makes a CVStatic with the named text style (colours and font) and attaches it.
@@ -87,8 +83,6 @@ private:
     // stack down (on-top children first, later before earlier).
     template <typename Visit>
     CVWndBase* FirstFromTop(Visit visit) const;
-    // The tab walk behind FocusNext (forward) and FocusPrev.
-    bool MoveFocus(bool forward);
 };
 
 } // namespace miniskin

@@ -1,7 +1,9 @@
 #pragma once
 // A vertical list of rows (CVListItem) in a scroll view. Rows are added with
 // AddItem and stacked by UpdateLayout, which the page calls once it has added
-// them. A flick scrolls on vertically with inertia.
+// them. A flick scrolls on vertically with inertia. The list takes no focus
+// of its own: the keyboard reaches the focusable controls of its rows, and
+// Up and Down move between rows (CFocusNavigator).
 //
 // Layout modes: 0 rows as wide as the part of the viewport the body is painted
 // in (the viewport minus VBarRoom while the bar shows), 2 rows keep their own

@@ -74,6 +74,10 @@ public:
     bool ScrollTo(int x, int y, bool redraw);
     // ScrollTo, then OnScrollChanged when the offset changed.
     bool ScrollToNotify(int x, int y, bool redraw);
+    // Scrolls by the least distance that shows target (client coordinates)
+    // whole in the part of the view the body is painted in; a target larger
+    // than that part shows its top left. False when nothing moved.
+    bool ScrollIntoView(const RECT& target);
     int GetMaxScrollX() const;
     int GetMaxScrollY() const;
     // Stops a running animation and starts a fling with these velocities (pixels per 10 ms).
@@ -113,6 +117,8 @@ public:
     // it, and a filling list makes its rows that much narrower.
     int VBarRoom() const;
     static constexpr int kBarGap = 5;
+    // The part of the view the body is painted in.
+    RECT BodyClip() const;
     int VBarWidth() const { return m_vBarWidth; }
     int HBarHeight() const { return m_hBarHeight; }
     bool OverlayBars() const { return m_overlayBars; }
@@ -120,9 +126,6 @@ public:
 protected:
     // Milliseconds for the drag gesture (tests give their own clock).
     virtual DWORD TickNow() const;
-    // The part of the view the body is painted in.
-    RECT BodyClip() const;
-
     CVScrollViewBody* m_body = nullptr;
     CVScrollBarBase* m_vBar = nullptr;
     CVScrollBarBase* m_hBar = nullptr;

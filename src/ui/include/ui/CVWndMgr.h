@@ -33,7 +33,10 @@ public:
     void OnNcLButtonDblClk(POINT point);
     int OnNcHitTest(POINT point);
     void OnHScroll(WPARAM wParam, LPARAM lParam);
-    // Tab moves the focus (wrapping round); other keys go to the focus chain.
+    // Tab and Shift+Tab move the focus through the focusable controls in
+    // reading order (wrapping round); Up and Down move it to the row above or
+    // below in a list; the control that takes it is scrolled into view. Other
+    // keys go down the focus chain.
     void OnKeyDown(UINT virtualKey);
     void OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -44,6 +47,15 @@ public:
     void SetCaretPos(int x, int y);
     void CreateCaret(int width, int height);
     CDrawRender* GetRenderer() const { return m_renderer; }
+
+    // The focus ring shows once the keyboard moved the focus and until a
+    // mouse button is pressed. The control it is drawn around (null: none).
+    bool FocusRingShown() const { return m_focusRingShown; }
+    CVWndBase* FocusRingControl() const;
+    // The host paints the ring over the tree.
+    void DrawFocusRing(HDC dc, const RECT& clip) const;
+    // The focus moved or the ring's control may have: its old and new place are repainted.
+    void OnFocusChanged() { UpdateFocusRing(); }
 
     // A control appeared, vanished, moved, was resized or enabled. The pointer
     // may rest on another control now: the host is asked, once per loop turn
@@ -69,6 +81,10 @@ public:
     void SetDragContainer(CVContainer* container) { m_dragContainer = container; }
 
 private:
+    // Focuses control from the keyboard (null: nothing changes).
+    void FocusFromKeyboard(CVWndBase* control);
+    void UpdateFocusRing();
+
     IVWndHost* m_owner;
     std::unique_ptr<CVContainer> m_root;
     CVContainer* m_dragContainer = nullptr;
@@ -81,6 +97,8 @@ private:
     uint64_t m_shapeGeneration = 0;
     const CVWndBase* m_pressTarget = nullptr;   // compared, never followed
     uint64_t m_pressGeneration = 0;
+    bool m_focusRingShown = false;
+    RECT m_focusRingBounds{};   // where the ring was last asked to be painted
 };
 
 } // namespace miniskin
