@@ -1,6 +1,6 @@
 # The Debian package, built by CPack from the install rules (scripts/package).
 # Library dependencies are computed by dpkg-shlibdeps; the programs we only
-# run (7z) and the CJK font are listed by hand.
+# run (7z, a folder chooser) and the CJK font are listed by hand.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME svassistant)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,6 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, p7zip-full")
+# "更改目录" asks the desktop portal's file chooser first, then zenity or
+# kdialog; without any of them the folder can still be typed, so one of them is
+# recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-desktop-portal-gtk | xdg-desktop-portal-kde | zenity | kdialog")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Programs go in stripped; their debug information (for `svtool crash-read`

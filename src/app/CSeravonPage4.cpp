@@ -202,15 +202,21 @@ void CSeravonPage4::ChooseFolder()
         return;
     // The answer comes later through the loop; the chooser goes with the page,
     // and with it an answer still on its way.
-    const bool shown = m_chooser->Choose(app::kFolderChooserTitle, [this](const std::wstring& chosen) {
-        if (chosen.empty() || !m_steps->IsFolderEditable())
+    const bool shown = m_chooser->Choose(app::kFolderChooserTitle, [this](const app::FolderAnswer& answer) {
+        if (!m_steps->IsFolderEditable())
             return;
-        m_steps->SetFolder(app::CInstallSteps::FolderForChoice(chosen));
+        if (answer.choice == app::FolderChoice::NoChooser) {
+            m_folder->FocusSelf();   // no chooser on this desktop: the folder is typed
+            return;
+        }
+        if (answer.choice != app::FolderChoice::Chosen)
+            return;
+        m_steps->SetFolder(app::CInstallSteps::FolderForChoice(answer.folder));
         m_folder->SetText(m_steps->Folder());
         m_folder->Invalidate();
     });
     if (!shown)
-        SVLOG("ChooseFolder no folder chooser could be shown");
+        SVLOG("ChooseFolder: a folder chooser is open already");
 }
 
 void CSeravonPage4::StartInstall()

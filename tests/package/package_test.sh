@@ -4,6 +4,7 @@
 #   - the file list: programs, skin, desktop entry, software-centre metadata,
 #     icons, manual pages, documents, nothing else
 #   - the Depends field (libraries from dpkg-shlibdeps, 7z and the CJK font)
+#     and the Recommends field (the folder choosers)
 #   - the desktop entry with desktop-file-validate, the metadata with
 #     appstreamcli (valid, and naming the desktop entry as its id)
 #   - no lintian finding of kind error or warning
@@ -66,6 +67,11 @@ for needed in libc6 libcurl4 libcrypto++8 libjsoncpp25 libsdl2 libcairo2 libpang
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = svassistant ] || fail "package name"
+# A folder chooser for "更改目录": a desktop portal's, else zenity or kdialog.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "recommends: $recommends"
+[ "$recommends" = "xdg-desktop-portal-gtk | xdg-desktop-portal-kde | zenity | kdialog" ] ||
+  fail "Recommends is not the folder choosers: $recommends"
 
 # Desktop entry.
 desktop-file-validate "$root/$desktop_entry" || fail "desktop-file-validate"
