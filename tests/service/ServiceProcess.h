@@ -50,6 +50,7 @@ public:
     }
 
     int Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
     std::string HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
     std::string Url(const std::string& path) const { return "http://" + HostPort() + path; }
 

@@ -2,6 +2,7 @@
 // enveloped answers with the marker headers out, archives with byte ranges.
 
 #include "ServiceProcess.h"
+#include "common/WaitFor.h"
 #include "service/Envelope.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include <csignal>
+#include <fstream>
 #include <memory>
+#include <sys/wait.h>
 
 using svtest::ServiceProcess;
 using svtest::TempFolder;
@@ -30,6 +34,16 @@ Json::Value Parse(const std::string& text)
     Json::Value value;
     Json::Reader().parse(text, value);
     return value;
+}
+
+// The state letter of a process in /proc (R, S, T for stopped, ...).
+char ProcessState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 }
 
 class SvServiceTest : public ::testing::Test {
@@ -168,4 +182,22 @@ TEST_F(SvServiceTest, ArchivesAreServedWholeAndByRange)
         ASSERT_TRUE(res) << path;
         EXPECT_EQ(404, res->status) << path;
     }
+}
+
+// Held still and let go again (a debugger, job control, a test pausing the
+// package server), the service carries on serving until it is told to stop.
+TEST_F(SvServiceTest, AStopAndContinueDoesNotEndTheService)
+{
+    const pid_t pid = m_service->Pid();
+    ASSERT_EQ(0, ::kill(pid, SIGSTOP));
+    ASSERT_TRUE(svtest::WaitFor([&] { return ProcessState(pid) == 'T'; }));
+    ASSERT_EQ(0, ::kill(pid, SIGCONT));
+    ASSERT_TRUE(svtest::WaitFor([&] { return ProcessState(pid) != 'T'; }));
+
+    // A service that takes the continue for a stop ends within moments; one
+    // second of looking is plenty to see it go.
+    int status = 0;
+    EXPECT_FALSE(svtest::WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(1)))
+        << "the service ended by itself";
+    EXPECT_EQ(0, Opened(Call("/v2/seravon/config", "{\"header\": {}}\n"))["code"].asInt());
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,24 @@ bool SplitHostPort(const std::string& text, std::string* host, int* port)
         return false;
     *port = static_cast<int>(value);
     return true;
+}
+
+// Returns when SIGINT or SIGTERM arrives or the lifetime has passed. A stop
+// and continue (SIGSTOP, SIGCONT: a debugger, a shell's job control, a test
+// that holds the server still) interrupts the wait without ending it.
+void WaitForStopSignal(const sigset_t& stopSignals, long lifetimeSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lifetimeSeconds);
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
+            return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        timespec limit{static_cast<time_t>(seconds.count()),
+                       static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+        if (sigtimedwait(&stopSignals, nullptr, &limit) >= 0 || errno != EINTR)
+            return;
+    }
 }
 
 } // namespace
@@ -130,8 +149,7 @@ int main(int argc, char** argv)
     std::atomic<bool> serveEnded{false};
     std::thread stopper([&] {
         platform::ThreadSignalStack::EnsureForThisThread();
-        timespec limit{lifetime > 0 ? lifetime : 365L * 24 * 3600, 0};
-        sigtimedwait(&stopSignals, nullptr, &limit);
+        WaitForStopSignal(stopSignals, lifetime > 0 ? lifetime : 365L * 24 * 3600);
         // A stop that comes before the server accepts would be lost, so it is
         // repeated until Serve has returned.
         while (!serveEnded) {
