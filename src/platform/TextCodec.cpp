@@ -1,9 +1,7 @@
 #include "platform/TextCodec.h"
 
-#include <clocale>
 #include <cstdint>
-#include <cwctype>
-#include <locale.h>
+#include <type_traits>
 
 namespace platform::text {
 
@@ -63,10 +61,43 @@ size_t DecodeOne(const std::string& text, size_t pos, char32_t& out)
     return length;
 }
 
-locale_t FoldingLocale()
+// wchar_t holds one code point on Linux and a UTF-16 unit on Windows.
+constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
+
+bool IsHighSurrogate(char32_t c)
 {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+void AppendWide(std::wstring& out, char32_t c)
+{
+    if (kWideIsUtf16 && c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (c >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<wchar_t>(c);
+    }
+}
+
+// The code point at text[pos] and how many wchar_t it takes; a lone surrogate
+// or a value above U+10FFFF gives U+FFFD.
+char32_t NextCodePoint(const std::wstring& text, size_t& pos)
+{
+    const auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[pos++]));
+    if (kWideIsUtf16 && IsHighSurrogate(c) && pos < text.size()) {
+        const auto low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[pos]));
+        if (IsLowSurrogate(low)) {
+            ++pos;
+            return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return (c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) ? kReplacement : c;
 }
 
 } // namespace
@@ -81,8 +112,8 @@ std::string WideToUtf8(const std::wstring& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text)
-        AppendUtf8(out, IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement);
+    for (size_t pos = 0; pos < text.size();)
+        AppendUtf8(out, NextCodePoint(text, pos));
     return out;
 }
 
@@ -95,7 +126,7 @@ bool Utf8ToWide(const std::string& text, std::wstring& out)
         const size_t length = DecodeOne(text, pos, c);
         if (length == 0)
             return false;
-        result += static_cast<wchar_t>(c);
+        AppendWide(result, c);
         pos += length;
     }
     out = std::move(result);
@@ -109,23 +140,10 @@ std::wstring Utf8ToWideLenient(const std::string& text)
     for (size_t pos = 0; pos < text.size();) {
         char32_t c = 0;
         const size_t length = DecodeOne(text, pos, c);
-        result += static_cast<wchar_t>(length ? c : kReplacement);
+        AppendWide(result, length ? c : kReplacement);
         pos += length ? length : 1;
     }
     return result;
-}
-
-std::wstring FoldCase(const std::wstring& text)
-{
-    const locale_t locale = FoldingLocale();
-    std::wstring folded(text);
-    for (wchar_t& c : folded) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + (L'a' - L'A'));
-        else if (c >= 0x80 && locale != static_cast<locale_t>(0) && IsScalarValue(c))
-            c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
-    }
-    return folded;
 }
 
 } // namespace platform::text

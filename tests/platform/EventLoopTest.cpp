@@ -3,12 +3,13 @@
 
 #include "platform/EventLoop.h"
 
+#include "common/ThreadSleeping.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -16,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -114,15 +113,6 @@ private:
     int m_exitCode = -1;
 };
 
-// The scheduler state of a thread of this process ('S' sleeping, 'R' running).
-char ThreadState(DWORD tid)
-{
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
 bool WaitUntil(std::function<bool()> condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -176,7 +166,7 @@ TEST(EventLoopPost, PostWakesALoopAsleepInGetMessage)
 {
     LoopThread target;
     // The loop has nothing to do, so it must be asleep rather than spinning.
-    ASSERT_TRUE(WaitUntil([&] { return ThreadState(target.threadId()) == 'S'; }));
+    ASSERT_TRUE(WaitUntil([&] { return svtest::IsThreadSleeping(target.threadId()); }));
     ASSERT_TRUE(PostMessage(target.hwnd(), WM_USER + 7, 42, 0));
     ASSERT_TRUE(target.recorder().WaitForMessage(WM_USER + 7));
     EXPECT_EQ(target.Stop(5), 5);
@@ -291,7 +281,7 @@ TEST(EventLoopSend, SenderGetsNothingWhenTheOwnerEndsOrIsTooSlow)
         senderTid = GetCurrentThreadId();
         answer.set_value(SendMessage(hwnd, WM_USER, 0, 0));
     });
-    ASSERT_TRUE(WaitUntil([&] { return senderTid != 0 && ThreadState(senderTid) == 'S'; }));
+    ASSERT_TRUE(WaitUntil([&] { return senderTid != 0 && svtest::IsThreadSleeping(senderTid); }));
     release.set_value();
     owner.join();
     auto pending = answer.get_future();
@@ -592,7 +582,7 @@ TEST(EventLoopWaiter, AnInstalledWaiterIsWokenByPostsAndWaitedOnceATurn)
     go.set_value();
     ASSERT_TRUE(WaitUntil([&] { return waitsForOneMessage >= 0; }));
     EXPECT_EQ(waitsForOneMessage.load(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadState(tid) == 'S'; }));
+    ASSERT_TRUE(WaitUntil([&] { return svtest::IsThreadSleeping(tid); }));
     ASSERT_TRUE(PostThreadMessage(tid, WM_USER + 2, 0, 0));
     loop.join();
     EXPECT_EQ(idleTimeout.load(), INFINITE);
@@ -679,6 +669,4 @@ TEST(EventLoopMisc, TickCountAndThreadIds)
     DWORD other = 0;
     std::thread([&] { other = GetCurrentThreadId(); }).join();
     EXPECT_NE(other, GetCurrentThreadId());
-    EXPECT_EQ(GetCurrentThreadId(), DWORD(::getpid()))  // the test body runs on the main thread
-        << "gtest runs tests on the main thread";
 }

@@ -2,7 +2,7 @@
 // matching, deletion, hive locations, damaged and unreachable hives, and
 // concurrent writers in several processes.
 
-#include "IsolatedFolder.h"
+#include "platform/IsolatedFolder.h"
 #include "platform/PlatformLog.h"
 #include "platform/Settings.h"
 

@@ -1,7 +1,7 @@
 // Known folders from the XDG variables, their defaults below HOME, and the
 // rule that a relative XDG value is ignored.
 
-#include "IsolatedFolder.h"
+#include "platform/IsolatedFolder.h"
 #include "platform/KnownFolders.h"
 
 #include <gtest/gtest.h>

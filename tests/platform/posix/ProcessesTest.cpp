@@ -1,7 +1,7 @@
 // Finding processes by executable name in /proc and ending them: real child
 // processes started from copies of /bin/sleep under chosen names.
 
-#include "IsolatedFolder.h"
+#include "platform/IsolatedFolder.h"
 #include "common/WaitFor.h"
 #include "platform/Processes.h"
 

@@ -1,0 +1,30 @@
+# The outside libraries under names of our own, so that the libraries' CMake
+# files read the same on every platform:
+#   sv::curl      libcurl (Linux: Debian's, OpenSSL; Windows: built by
+#                 scripts/build-windows-deps, Schannel, static)
+#   sv::jsoncpp   JsonCpp
+find_package(Threads REQUIRED)
+
+if(WIN32)
+  find_package(ZLIB REQUIRED)
+  find_package(CURL CONFIG REQUIRED)
+  find_package(jsoncpp CONFIG REQUIRED)
+  add_library(sv::curl INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(sv::curl INTERFACE CURL::libcurl)
+  add_library(sv::jsoncpp INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(sv::jsoncpp INTERFACE jsoncpp_static)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+  pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+  pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+  pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+  pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  add_library(sv::curl INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(sv::curl INTERFACE PkgConfig::CURL)
+  add_library(sv::jsoncpp INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(sv::jsoncpp INTERFACE PkgConfig::JSONCPP)
+endif()
