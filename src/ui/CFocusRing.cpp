@@ -45,6 +45,21 @@ void StrokeAround(cairo_t* cr, const RECT& rect, double out, double width, uint3
     cairo_stroke(cr);
 }
 
+// What the ring goes around: the control, pulled in where the ring would
+// leave the window (a close button in its corner).
+RECT RingAround(const CVWndBase* control, int reach)
+{
+    const CVWndBase* top = control;
+    while (top->Parent()) top = top->Parent();
+    const RECT window = top->Rect();
+    RECT around = control->Rect();
+    around.left = std::max(around.left, window.left + reach);
+    around.top = std::max(around.top, window.top + reach);
+    around.right = std::min(around.right, window.right - reach);
+    around.bottom = std::min(around.bottom, window.bottom - reach);
+    return around;
+}
+
 } // namespace
 
 int CFocusRing::Reach() { return int(std::ceil((kLightWidth + kDarkWidth) * Scale())); }
@@ -52,7 +67,8 @@ int CFocusRing::Reach() { return int(std::ceil((kLightWidth + kDarkWidth) * Scal
 RECT CFocusRing::Bounds(const CVWndBase* control)
 {
     if (!control) return RECT{};
-    RECT bounds = control->Rect();
+    RECT bounds = RingAround(control, Reach());
+    if (IsRectEmpty(bounds)) return RECT{};
     InflateRect(bounds, Reach(), Reach());
     for (const CVContainer* up = control->Parent(); up; up = up->Parent())
         if (auto* view = dynamic_cast<const CVRollScrollView*>(up))
@@ -69,7 +85,7 @@ void CFocusRing::Draw(HDC dc, const CVWndBase* control, const RECT& clip)
     cairo_save(dc);
     cairo_rectangle(dc, area.left, area.top, area.Width(), area.Height());
     cairo_clip(dc);
-    const RECT rect = control->Rect();
+    const RECT rect = RingAround(control, Reach());
     StrokeAround(dc, rect, light / 2, light, kLightColour);
     StrokeAround(dc, rect, light + dark / 2, dark, kDarkColour);
     cairo_restore(dc);

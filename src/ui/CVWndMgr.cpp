@@ -185,7 +185,14 @@ void CVWndMgr::UpdateFocusRing()
 
 void CVWndMgr::DrawFocusRing(HDC dc, const RECT& clip) const
 {
-    if (const CVWndBase* control = FocusRingControl()) CFocusRing::Draw(dc, control, clip);
+    const CVWndBase* control = FocusRingControl();
+    if (control && CFocusRing::Bounds(control) == m_focusRingBounds) CFocusRing::Draw(dc, control, clip);
+}
+
+void CVWndMgr::OnHoverRefreshed()
+{
+    m_hoverRefreshPending = false;
+    UpdateFocusRing();
 }
 
 void CVWndMgr::OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam)

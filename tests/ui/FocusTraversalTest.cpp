@@ -396,6 +396,32 @@ TEST_F(FocusRingPixelsTest, TheRingShowsAfterTheKeyboardMovedTheFocusUntilAClick
     EXPECT_NE(std::find(m_host.damage.begin(), m_host.damage.end(), ring), m_host.damage.end()) << "not repainted";
 }
 
+// A focused button shown again is effectively shown only after the notice of
+// its change: the ring must not be drawn anywhere the host was not asked to
+// repaint (it would stay behind when the focus moves on), and it comes once
+// the host has run the refresh the change asked for.
+TEST_F(FocusRingPixelsTest, ARingIsDrawnOnlyWhereItsPlaceWasRepainted)
+{
+    Build({{1, 0, kButton, {50, 50, 100, 40}}, {2, 0, kButton, {200, 50, 40, 20}}});
+    m_mgr->OnKeyDown(VK_TAB);
+    ASSERT_EQ(1, FocusedId());
+    CVWndBase* button = Root()->FindChild(1);
+    button->Show(false, false);
+    EXPECT_EQ(std::vector<uint32_t>(3, kPage), LeftOfButton(3)) << "a hidden button keeps its ring";
+
+    m_host.damage.clear();
+    button->Show(true, false);
+    const RECT ring = CFocusRing::Bounds(button);
+    const bool repainted = std::find(m_host.damage.begin(), m_host.damage.end(), ring) != m_host.damage.end();
+    const bool drawn = LeftOfButton(1)[0] != kPage;
+    EXPECT_TRUE(repainted || !drawn) << "the ring is drawn where nothing was repainted";
+
+    m_mgr->OnHoverRefreshed();
+    EXPECT_NE(std::find(m_host.damage.begin(), m_host.damage.end(), ring), m_host.damage.end());
+    EXPECT_EQ((std::vector<uint32_t>{CFocusRing::kLightColour, CFocusRing::kDarkColour, CFocusRing::kDarkColour}),
+              LeftOfButton(3));
+}
+
 TEST_F(FocusRingPixelsTest, TheRingGrowsWithTheDpi)
 {
     struct Case {
@@ -416,6 +442,18 @@ TEST_F(FocusRingPixelsTest, TheRingGrowsWithTheDpi)
         EXPECT_EQ(c.pixels, LeftOfButton(6));
         TearDown();
     }
+}
+
+TEST_F(FocusTraversalTest, TheRingStaysInsideTheWindow)
+{
+    // A close button 2 pixels from the top right corner of the 600 x 400 window.
+    Build({{1, 0, kButton, {566, 2, 32, 33}}, {2, 0, kButton, {0, 0, 600, 400}}});
+    struct Case {
+        int id;
+        RECT ring;
+    } cases[] = {{1, RECT{563, 0, 600, 38}}, {2, RECT{0, 0, 600, 400}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.ring, CFocusRing::Bounds(Root()->FindChild(c.id))) << c.id;
 }
 
 TEST_F(FocusListTest, TheRingIsCutToTheList)

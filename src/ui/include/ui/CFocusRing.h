@@ -6,7 +6,8 @@
 // Two lines around the control, scaled with the DPI: a light one against the
 // control's edge and a dark one outside it, so that the ring shows on the
 // light page as well as around a coloured button or over a coloured band.
-// It is cut to the scroll views the control shows in.
+// It is cut to the scroll views the control shows in, and pulled in over the
+// control where it would leave the window.
 
 #include "ui/CVWndBase.h"
 
@@ -21,7 +22,8 @@ public:
     // How far the ring reaches outside the control, in pixels.
     static int Reach();
     // What the ring covers, in client coordinates: the control grown by
-    // Reach, cut to the scroll views above it. Empty for no control.
+    // Reach (kept inside the window), cut to the scroll views above it.
+    // Empty for no control.
     static RECT Bounds(const CVWndBase* control);
     // Paints the ring around control within clip.
     static void Draw(HDC dc, const CVWndBase* control, const RECT& clip);

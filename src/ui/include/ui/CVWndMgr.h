@@ -52,7 +52,10 @@ public:
     // mouse button is pressed. The control it is drawn around (null: none).
     bool FocusRingShown() const { return m_focusRingShown; }
     CVWndBase* FocusRingControl() const;
-    // The host paints the ring over the tree.
+    // The host paints the ring over the tree, only where it was last asked to
+    // repaint it: a ring that moved by a change not yet followed (the shown
+    // bit is set before the effectively-shown bit) is drawn once its new place
+    // was repainted, so that it never leaves a piece behind.
     void DrawFocusRing(HDC dc, const RECT& clip) const;
     // The focus moved or the ring's control may have: its old and new place are repainted.
     void OnFocusChanged() { UpdateFocusRing(); }
@@ -62,8 +65,9 @@ public:
     // however many changes came, to hit-test the pointer again as a real move
     // would (hover and cursor follow; nothing is clicked).
     void OnShapeChanged();
-    // The host ran the refresh asked for (the next change asks again).
-    void OnHoverRefreshed() { m_hoverRefreshPending = false; }
+    // The host ran the refresh asked for (the next change asks again). The
+    // changes are complete by then: the focus ring follows them too.
+    void OnHoverRefreshed();
     // Counts shape changes: a press and what follows compare it.
     uint64_t ShapeGeneration() const { return m_shapeGeneration; }
     // Whether a double click at point is the second click on the control that
