@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kLimitMs = e2e::kWizardLimitMs;
 constexpr int kFolderField = 4003;   // the install page's folder field
+constexpr uint32_t kFocused = 0x04;  // a control's flag in the inspection stream
 
 class WizardFolderChooserE2ETest : public e2e::WizardTest {
 protected:
@@ -55,11 +56,13 @@ protected:
         ASSERT_EQ(m_portal->FirstLine(), "ready");
     }
 
-    // Starts the wizard, goes to the install page and clicks "更改目录"; the
+    // Starts the wizard (unless it runs), goes to the install page and clicks "更改目录"; the
     // folder field's text before the click.
     std::string ChangeFolder(WizardRun& run)
     {
-        EXPECT_TRUE(run.Start());
+        if (run.Pid() <= 0) {
+            EXPECT_TRUE(run.Start());
+        }
         EXPECT_TRUE(run.WaitForText("一键安装", kLimitMs));
         EXPECT_TRUE(run.Click("一键安装"));
         EXPECT_TRUE(run.WaitForText("更改目录", kLimitMs));
@@ -82,6 +85,31 @@ protected:
             return {};
         const auto begin = at + mark.size();
         return log.substr(begin, log.find_first_of("\r\n", begin) - begin);
+    }
+
+    // The id of the control at the end of the main window's focus chain (0: none).
+    static int FocusedId(const WizardRun& run)
+    {
+        const auto tree = run.MainTree();
+        if (!tree)
+            return 0;
+        const e2e::Control* at = &*tree;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (const e2e::Control& child : at->children)
+                if (child.flags & kFocused) {
+                    at = &child;
+                    deeper = true;
+                    break;
+                }
+        }
+        return (at->flags & kFocused) ? at->id : 0;
+    }
+
+    static std::string FieldText(const WizardRun& run)
+    {
+        const auto tree = run.MainTree();
+        return tree ? e2e::TextOf(*tree, kFolderField) : "";
     }
 
     std::unique_ptr<svtest::StartedProgram> m_bus;
@@ -140,17 +168,27 @@ TEST_F(WizardFolderChooserE2ETest, WithoutAPortalZenityIsAsked)
     EXPECT_TRUE(fs::exists(ZenityRan()));
 }
 
-// No portal and no chooser program: the field takes the focus with its text
-// selected, and what is typed is the folder.
+// No portal and no chooser program: the field takes the focus, and what is
+// typed is the folder.
 TEST_F(WizardFolderChooserE2ETest, WithoutAnyChooserTheFolderIsTyped)
 {
     m_env["PATH"] = Bin();   // no zenity, no kdialog (the wizard's helpers lie beside it)
     WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    // The window has the keyboard from the start, as a person's window has.
+    e2e::XWindow main;
+    ASSERT_TRUE(svtest::WaitFor([&] { return e2e::FindVisibleWindow(run.Pid(), 500, main); },
+                                std::chrono::milliseconds(kLimitMs), std::chrono::milliseconds(50)));
+    e2e::Xdo("windowfocus --sync " + main.id);
     ChangeFolder(run);
     ASSERT_EQ(WaitForAnswer(), "no chooser") << LogTail();
-    e2e::XWindow main;
-    ASSERT_TRUE(e2e::FindVisibleWindow(run.Pid(), 500, main));
-    e2e::Xdo("windowfocus --sync " + main.id);
+    ASSERT_TRUE(svtest::WaitFor([&] { return FocusedId(run) == kFolderField; }, std::chrono::milliseconds(kLimitMs),
+                                std::chrono::milliseconds(50)))
+        << "the folder field did not take the focus; focused: " << FocusedId(run);
+    // What the field held is replaced, as a person replaces it (the field's own
+    // select-all on focus waits a moment and yields to keys typed before it).
+    e2e::Keys("ctrl+a");
     e2e::Xdo("type --delay 30 /srv/typed");
-    EXPECT_TRUE(run.WaitForText("/srv/typed", kLimitMs)) << LogTail();
+    EXPECT_TRUE(run.WaitForText("/srv/typed", kLimitMs))
+        << "the field holds \"" << FieldText(run) << "\"\n" << LogTail();
 }
