@@ -1,6 +1,7 @@
 #include "app/CInitDlgContainer.h"
 
 #include "app/CInitDlg.h"
+#include "app/InstallSteps.h"
 #include "app/ModelCatalogue.h"
 #include "app/WizardIds.h"
 #include "diag/Log.h"
@@ -14,12 +15,6 @@
 #include <memory>
 
 using namespace miniskin;
-
-namespace {
-
-constexpr const wchar_t* kRegKey = L"Software\\svassistant\\";
-
-} // namespace
 
 CInitDlgContainer::CInitDlgContainer(CInitDlg* owner) : CVirSkinMainContainer(L"install_window"), m_owner(owner) {}
 
@@ -49,10 +44,9 @@ void CInitDlgContainer::OnCreate()
         Finish(false, nullptr);
         return;
     }
-    const std::wstring folder =
-        util::AddBackslash(util::ReadRegString(platform::HKEY_CURRENT_USER, kRegKey, L"sv_local", L""));
-    const std::wstring ollama = folder + L"ollama/ollama";
-    const std::wstring models = folder + L"models";
+    const std::wstring folder = app::CInstallSteps::RegisteredFolder();
+    const std::wstring ollama = app::CInstallSteps::OllamaPath(folder);
+    const std::wstring models = app::CInstallSteps::ModelsFolder(folder);
     bNeedCheck = util::IsFileExist(ollama.c_str()) && util::IsDirExist(models.c_str()) ? 1 : 0;
     SVLOG("InitDlg bNeedCheck:%d", bNeedCheck);
     if (bNeedCheck == 1)

@@ -4,6 +4,7 @@
 #include "app/CSeravonPage1.h"
 #include "app/CSeravonPage4.h"
 #include "app/CSeravonWindow.h"
+#include "app/InstallSteps.h"
 #include "app/WizardIds.h"
 #include "app/SupportedSystems.h"
 #include "app/WizardControls.h"
@@ -28,7 +29,6 @@ using namespace miniskin;
 
 namespace {
 
-constexpr const wchar_t* kRegKey = L"Software\\svassistant\\";
 constexpr COLORREF kAccent = 0xFB6A50;
 constexpr int kBandHeight = 220;
 constexpr int kBandRadius = 5;
@@ -64,8 +64,7 @@ CSeravonMainContainer::~CSeravonMainContainer() = default;
 
 std::wstring CSeravonMainContainer::InstalledFolder()
 {
-    const std::wstring folder = util::ReadRegString(platform::HKEY_CURRENT_USER, kRegKey, L"sv_local", L"");
-    return folder.empty() ? folder : util::AddBackslash(folder);
+    return app::CInstallSteps::RegisteredFolder();
 }
 
 void CSeravonMainContainer::OnCreate()
@@ -285,7 +284,7 @@ void CSeravonMainContainer::RunInstalled()
     const std::wstring folder = InstalledFolder();
     if (!m_job)
         return;
-    const std::wstring ollama = folder + L"ollama/ollama";
+    const std::wstring ollama = app::CInstallSteps::OllamaPath(folder);
     if (folder.empty() || !util::IsFileExist(ollama.c_str())) {
         // The runtime start would end silently with the window hidden for good.
         SVLOGW(L"RunInstalled no runtime at %s", ollama.c_str());
@@ -293,7 +292,7 @@ void CSeravonMainContainer::RunInstalled()
         return;
     }
     miniwnd::CWindowSystem::ShowWindow(GetHwnd(), miniwnd::SW_HIDE);
-    m_ollama.RunLlms(GetHwnd(), m_job.get(), ollama, folder + L"models");
+    m_ollama.RunLlms(GetHwnd(), m_job.get(), ollama, app::CInstallSteps::ModelsFolder(folder));
     if (m_runtimeWatch)
         StopTimer(m_runtimeWatch);
     m_runtimeWatch = StartTimer(kRuntimeStartLimitMs);
@@ -324,7 +323,7 @@ void CSeravonMainContainer::OnRuntimeStarted()
         m_runtimeWatch = 0;
     }
     const std::wstring folder = InstalledFolder();
-    const std::wstring chatbox = folder + L"Chatbox/Chatbox";
+    const std::wstring chatbox = app::CInstallSteps::ChatboxPath(folder);
     if (!folder.empty() && util::IsDirExist(folder.c_str()) && util::IsFileExist(chatbox.c_str())) {
         // Detached and outside the job: the chat client outlives the wizard.
         if (!m_launcher->Launch(chatbox))

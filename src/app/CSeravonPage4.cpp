@@ -5,6 +5,10 @@
 #include "app/WizardMessageBox.h"
 #include "diag/Log.h"
 #include "support/SysUtils.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include "ui/CScreenDpi.h"
 #include "ui/CSkinMgr.h"
 #include "ui/CVButton.h"
@@ -41,6 +45,22 @@ constexpr int kStatusGap = 8;
 constexpr int kFirstStepTop = kBarTop + 26;
 constexpr int kStepPitch = 30;
 constexpr int kLinksBottomGap = 40;
+// The failed and done looks stack their parts from the title down.
+constexpr int kReasonGap = 10;       // title to the reason line
+constexpr int kRowGap = 12;          // reason line to the folder row
+constexpr int kButtonGap = 20;       // folder row (or title) to the install button
+constexpr int kDoneButtonGap = 30;   // "安装完成" to "立即打开"
+constexpr int kStepsGap = 30;        // install button to the first step line
+constexpr int kInstallWidth = 350;
+constexpr int kInstallHeight = 50;
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    const auto first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+}
 
 } // namespace
 
@@ -77,12 +97,36 @@ void CSeravonPage4::CentreX(CVWndBase* control, int top)
     control->MoveTo((m_rect.Width() - control->Rect().Width()) / 2, top, false);
 }
 
+void CSeravonPage4::SetTitle(const wchar_t* text, COLORREF colour, int top)
+{
+    m_title->SetText(text, false);
+    m_title->SetTextColour(colour);
+    m_title->AutoSize(-1, false);
+    CentreX(m_title, top);
+    m_title->Show(true, false);
+}
+
+int CSeravonPage4::PlaceFolderRowAndButton(int top, bool withFolder)
+{
+    int buttonTop = top;
+    if (withFolder) {
+        const int rowLeft = (m_rect.Width() - ScaleX(kFolderWidth + 5 + kChangeWidth)) / 2;
+        m_folder->MoveTo(rowLeft, top, false);
+        m_changeFolder->MoveTo(rowLeft + ScaleX(kFolderWidth + 5), top, false);
+        buttonTop = top + ScaleY(kRowHeight + kButtonGap);
+    }
+    m_install->MoveTo((m_rect.Width() - ScaleX(kInstallWidth)) / 2, buttonTop, false);
+    return buttonTop + ScaleY(kInstallHeight);
+}
+
 void CSeravonPage4::CreateControls()
 {
     m_title = AddText(kTitle, L"big_bold_font", kText, wizard::ID_TITLE);
     CentreX(m_title, ScaleY(kTitleTop));
     m_subtitle = AddText(L"点击下方“立即安装”按钮即可开始安装SV模型管家", L"text_font", kText, wizard::ID_SUBTITLE);
     CentreX(m_subtitle, ScaleY(kSubtitleTop));
+    m_reason = AddText(L"", L"text_font", kText, wizard::ID_FAILURE_REASON);
+    m_reason->Show(false, false);
 
     const int rowLeft = (m_rect.Width() - ScaleX(kFolderWidth + 5 + kChangeWidth)) / 2;
     m_folder = new CVRichEdit(wizard::ID_FOLDER, 0);
@@ -116,7 +160,8 @@ void CSeravonPage4::CreateControls()
     m_install->SetHoverTextColour(0xFAFAFA);
     m_install->SetCornerRadius(ScaleX(5));
     m_install->SetCursor(IDC_HAND);
-    m_install->Create(this, (m_rect.Width() - ScaleX(350)) / 2, ScaleY(kInstallTop), ScaleX(350), ScaleY(50));
+    m_install->Create(this, (m_rect.Width() - ScaleX(kInstallWidth)) / 2, ScaleY(kInstallTop), ScaleX(kInstallWidth),
+                      ScaleY(kInstallHeight));
 
     m_bar = new CVProgressBar(wizard::ID_PROGRESS);
     m_bar->SetBackColour(0xF5F5F5);
@@ -141,9 +186,10 @@ void CSeravonPage4::CreateControls()
     study->MoveTo(ScaleX(30 + 20 + 4), linksTop + (ScaleY(20) - study->Rect().Height()) / 2, false);
 
     const int barLeft = m_bar->Rect().left - m_rect.left;
+    m_stepLinesTop = ScaleY(kFirstStepTop);
     for (int i = 0; i < kStepCount; ++i) {
         m_stepLabel[i] = AddText(m_steps->StepLabel(i + 1), L"text_font", kPending, wizard::ID_STEP_LABEL + i);
-        m_stepLabel[i]->MoveTo(barLeft, ScaleY(kFirstStepTop + i * kStepPitch), false);
+        m_stepLabel[i]->MoveTo(barLeft, m_stepLinesTop + ScaleY(i * kStepPitch), false);
         m_stepLabel[i]->Show(false, false);
         m_stepCheck[i] = new CVImage();
         m_stepCheck[i]->SetImage(L"success.png");
@@ -198,12 +244,12 @@ LRESULT CSeravonPage4::SendNotify(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CSeravonPage4::ChooseFolder()
 {
-    if (!m_chooser || !m_steps->IsFolderEditable())
+    if (!m_chooser || !m_steps->CanChangeFolder())
         return;
     // The answer comes later through the loop; the chooser goes with the page,
     // and with it an answer still on its way.
     const bool shown = m_chooser->Choose(app::kFolderChooserTitle, [this](const app::FolderAnswer& answer) {
-        if (!m_steps->IsFolderEditable())
+        if (!m_steps->CanChangeFolder())
             return;
         if (answer.choice == app::FolderChoice::NoChooser) {
             m_folder->FocusSelf();   // no chooser on this desktop: the folder is typed
@@ -219,11 +265,32 @@ void CSeravonPage4::ChooseFolder()
         SVLOG("ChooseFolder: a folder chooser is open already");
 }
 
+// What the field holds is the install folder itself (a chosen folder arrives
+// there with its own subfolder already added): a person may type it, so no
+// chooser program is needed. "~/" stands for the home folder.
+bool CSeravonPage4::TakeTypedFolder()
+{
+    std::wstring typed = Trimmed(m_folder->GetText());
+    if (typed.empty() || typed == m_steps->Folder())
+        return true;
+    if (typed.rfind(L"~/", 0) == 0) {
+        if (const char* home = std::getenv("HOME"))
+            typed = util::MultiByteToWide(home, util::CP_UTF8) + typed.substr(1);
+    }
+    if (!std::filesystem::path(util::WideToMultiByte(typed, util::CP_UTF8)).is_absolute()) {
+        SVLOGW(L"StartInstall the typed folder %s is not a full path", typed.c_str());
+        wizard::ShowNotice(GetHwnd(), L"请填写完整的安装目录路径。");
+        return false;
+    }
+    m_steps->SetFolder(typed);
+    m_folder->SetText(m_steps->Folder());
+    return true;
+}
+
 void CSeravonPage4::StartInstall()
 {
-    // The folder field is editable until the first start: what it holds is the folder.
-    if (m_steps->IsFolderEditable() && !m_folder->GetText().empty())
-        m_steps->SetFolder(util::AddBackslash(m_folder->GetText()));
+    if (m_steps->CanChangeFolder() && !TakeTypedFolder())
+        return;
     if (!m_steps->Start())
         SVLOGW(L"StartInstall refused: %s", m_steps->RefusalReason().c_str());
 }
@@ -237,51 +304,69 @@ void CSeravonPage4::SetInstallButton(const wchar_t* text, int command)
 
 void CSeravonPage4::ShowChoosingLook()
 {
-    m_title->SetText(kTitle, false);
-    m_title->SetTextColour(kText);
-    m_title->AutoSize(-1, false);
-    CentreX(m_title, ScaleY(kTitleTop));
-    for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_title, m_subtitle, m_folder, m_changeFolder})
+    SetTitle(kTitle, kText, ScaleY(kTitleTop));
+    for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_subtitle, m_folder, m_changeFolder})
         control->Show(true, false);
-    m_folder->Enable(m_steps->IsFolderEditable(), false);
-    m_changeFolder->Enable(m_steps->IsFolderEditable(), false);
+    m_folder->SetText(m_steps->Folder());
+    m_folder->Enable(m_steps->CanChangeFolder(), false);
+    m_changeFolder->Enable(m_steps->CanChangeFolder(), false);
     SetInstallButton(L"立即安装", wizard::CMD_START_INSTALL);
-    for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_bar, m_speed, m_percent, m_percentSign, m_status})
+    PlaceFolderRowAndButton(ScaleY(kFolderTop), true);
+    for (CVWndBase* control :
+         std::initializer_list<CVWndBase*>{m_bar, m_speed, m_percent, m_percentSign, m_status, m_reason})
         control->Show(false, false);
+    m_stepLinesTop = ScaleY(kFirstStepTop);
+    ShowStepLines();
 }
 
 void CSeravonPage4::ShowInstallingLook()
 {
     for (CVWndBase* control :
-         std::initializer_list<CVWndBase*>{m_title, m_subtitle, m_folder, m_changeFolder, m_install})
+         std::initializer_list<CVWndBase*>{m_title, m_subtitle, m_folder, m_changeFolder, m_install, m_reason})
         control->Show(false, false);
     m_folder->Enable(false, false);
     for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_bar, m_percent, m_percentSign, m_status})
         control->Show(true, false);
+    m_stepLinesTop = ScaleY(kFirstStepTop);
     ShowStatus();
     ShowStepLines();
 }
 
+// "安装失败", the line that says why, the folder row (a bad folder is changed
+// here) and "重新安装", with the step lines below them.
 void CSeravonPage4::ShowFailedLook()
 {
-    for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_subtitle, m_folder, m_changeFolder, m_bar, m_speed,
-                                                                m_percent, m_percentSign, m_status})
+    for (CVWndBase* control :
+         std::initializer_list<CVWndBase*>{m_subtitle, m_bar, m_speed, m_percent, m_percentSign, m_status})
         control->Show(false, false);
-    m_title->SetText(L"安装失败", false);
-    m_title->SetTextColour(kRed);
-    m_title->AutoSize(-1, false);
-    CentreX(m_title, ScaleY(kFailedTitleTop));
-    m_title->Show(true, false);
+    SetTitle(kFailedTitle, kRed, ScaleY(kFailedTitleTop));
+    m_reason->SetText(m_steps->Failure().reason, false);
+    m_reason->AutoSize(-1, false);
+    CentreX(m_reason, m_title->Rect().bottom - m_rect.top + ScaleY(kReasonGap));
+    m_reason->Show(true, false);
+    m_folder->SetText(m_steps->Folder());
+    m_folder->Enable(m_steps->CanChangeFolder(), false);
+    m_changeFolder->Enable(m_steps->CanChangeFolder(), false);
+    m_folder->Show(true, false);
+    m_changeFolder->Show(true, false);
+    const int rowTop = std::max<int>(ScaleY(kFolderTop), m_reason->Rect().bottom - m_rect.top + ScaleY(kRowGap));
     SetInstallButton(L"重新安装", wizard::CMD_START_INSTALL);
+    m_stepLinesTop = PlaceFolderRowAndButton(rowTop, true) + ScaleY(kStepsGap);
     ShowStepLines();
 }
 
+// "安装完成" over "立即打开", the checked step lines below them. The button
+// stays where "立即安装" was, so that a pointer resting there is on it.
 void CSeravonPage4::ShowDoneLook()
 {
-    for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_status, m_percent, m_percentSign, m_bar, m_speed,
-                                                                m_changeFolder, m_dots})
+    for (CVWndBase* control : std::initializer_list<CVWndBase*>{m_subtitle, m_status, m_percent, m_percentSign, m_bar,
+                                                                m_speed, m_folder, m_changeFolder, m_dots, m_reason})
         control->Show(false, false);
+    const int buttonTop = ScaleY(kInstallTop);
+    SetTitle(kDoneTitle, kText, 0);
+    CentreX(m_title, buttonTop - ScaleY(kDoneButtonGap) - m_title->Rect().Height());
     SetInstallButton(L"立即打开", wizard::CMD_RUN_INSTALLED);
+    m_stepLinesTop = PlaceFolderRowAndButton(buttonTop, false) + ScaleY(kStepsGap);
     ShowStepLines();
 }
 
@@ -294,6 +379,7 @@ void CSeravonPage4::ShowStatus()
     m_status->MoveTo(left, top, false);
     m_percent->MoveTo(m_status->Rect().right - m_rect.left, top, false);
     m_percentSign->MoveTo(m_percent->Rect().right - m_rect.left, top, false);
+    PlaceSpeed();
     m_speed->Show(m_steps->IsSpeedVisible(), false);
     PlaceDots();
 }
@@ -306,6 +392,7 @@ void CSeravonPage4::ShowStepLines()
         m_stepLabel[i]->SetText(m_steps->StepLabel(i + 1), false);
         m_stepLabel[i]->SetTextColour(done ? kText : kPending);
         m_stepLabel[i]->AutoSize(-1, false);
+        m_stepLabel[i]->MoveTo(m_bar->Rect().left - m_rect.left, m_stepLinesTop + ScaleY(i * kStepPitch), false);
         m_stepLabel[i]->Show(visible, false);
         const RECT& label = m_stepLabel[i]->Rect();
         m_stepCheck[i]->MoveTo(label.right - m_rect.left + ScaleX(10),
@@ -326,6 +413,16 @@ void CSeravonPage4::PlaceDots()
     const RECT& label = m_stepLabel[step - 1]->Rect();
     m_dots->MoveTo(label.right - m_rect.left + ScaleX(4), label.top - m_rect.top, false);
     m_dots->Show(m_steps->IsDotsVisible(), false);
+}
+
+// The speed ends where the bar ends, on the status line (also before the
+// first progress report, so that it never shows where it was made).
+void CSeravonPage4::PlaceSpeed()
+{
+    m_speed->SetText(m_steps->SpeedText(), false);
+    m_speed->AutoSize(-1, false);
+    m_speed->MoveTo(m_bar->Rect().right - m_rect.left - m_speed->Rect().Width(), m_percent->Rect().top - m_rect.top,
+                    false);
 }
 
 void CSeravonPage4::SetPercent(int percent)
@@ -359,10 +456,7 @@ void CSeravonPage4::OnInstallStepDone(int) { ShowStepLines(); }
 void CSeravonPage4::OnInstallDownloadProgress(int percent, uint64_t)
 {
     SetPercent(percent);
-    m_speed->SetText(m_steps->SpeedText(), false);
-    m_speed->AutoSize(-1, false);
-    m_speed->MoveTo(m_bar->Rect().right - m_rect.left - m_speed->Rect().Width(), m_percent->Rect().top - m_rect.top,
-                    false);
+    PlaceSpeed();
     Invalidate();
 }
 

@@ -1,6 +1,7 @@
 #include "app/InstallSteps.h"
 
 #include "app/ExactImpl.h"
+#include "app/InstallFailureReason.h"
 #include "app/PackageDownload.h"
 #include "app/PackageHashCheck.h"
 #include "diag/Log.h"
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -91,6 +92,19 @@ bool EnsureFolder(const std::wstring& folder)
     return util::IsDirExist(folder.c_str());
 }
 
+// A folder that exists but takes no file (read-only, not ours) fails here,
+// before anything is downloaded into it.
+bool CanWriteIn(const std::wstring& folder)
+{
+    std::string probe = Utf8(util::AddBackslash(folder)) + ".svassistant-write-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 // Free bytes for an unprivileged user on the file system that holds path (or
 // its nearest existing parent, since the install folder may not exist yet).
 uint64_t FreeBytesFor(const std::wstring& path)
@@ -99,20 +113,21 @@ uint64_t FreeBytesFor(const std::wstring& path)
     fs::path probe = fs::path(Utf8(path));
     while (!probe.empty() && !fs::exists(probe, ec) && probe != probe.root_path())
         probe = probe.parent_path();
-    struct statvfs info {};
-    if (probe.empty() || ::statvfs(probe.c_str(), &info) != 0)
+    if (probe.empty())
         return 0;
-    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    const fs::space_info space = fs::space(probe, ec);
+    return ec ? 0 : static_cast<uint64_t>(space.available);
 }
 
-std::wstring FormatBytes(uint64_t bytes)
+// Whether the folder exists and takes files, or could be made: its nearest
+// existing parent is a folder this user may write to. Nothing is written.
+bool CouldWriteIn(const std::wstring& folder)
 {
-    wchar_t text[32];
-    if (bytes >= (1ull << 30))
-        std::swprintf(text, 32, L"%.1f GB", static_cast<double>(bytes) / (1ull << 30));
-    else
-        std::swprintf(text, 32, L"%.1f MB", static_cast<double>(bytes) / (1ull << 20));
-    return text;
+    std::error_code ec;
+    fs::path probe = fs::path(Utf8(folder));
+    while (!probe.empty() && !fs::exists(probe, ec) && probe != probe.root_path())
+        probe = probe.parent_path();
+    return !probe.empty() && fs::is_directory(probe, ec) && ::access(probe.c_str(), W_OK | X_OK) == 0;
 }
 
 // True when the folder holds at least one regular file somewhere below it.
@@ -125,18 +140,6 @@ bool HoldsAFile(const std::wstring& folder)
             return true;
     }
     return false;
-}
-
-std::wstring DownloadReason(int code)
-{
-    const int low = code & 0xFFFF;
-    if (low == (kDownloadNoRecord & 0xFFFF))
-        return L"下载失败：没有收到下载结果";
-    if (low == (kDownloadTransferError & 0xFFFF))
-        return L"下载失败：网络传输出错";
-    if (low == (kDownloadHashMismatch & 0xFFFF))
-        return L"下载失败：文件校验不符";
-    return L"下载失败：服务器返回 " + std::to_wstring(low);
 }
 
 } // namespace
@@ -169,6 +172,7 @@ struct CInstallSteps::Impl {
     int verifyingKind = 0;            // the package whose download is being checked against its "sha256"
     bool extractEnded = false;        // its unpack ended before the check did...
     platform::WPARAM extractResult = 0;   // ...with this result
+    platform::LPARAM extractDetail = 0;   // ...and this detail
 };
 
 CInstallSteps::CInstallSteps(platform::Job* job) : m_impl(std::make_unique<Impl>(job))
@@ -300,6 +304,12 @@ std::wstring CInstallSteps::FolderForChoice(const std::wstring& chosen)
     return util::AddBackslash(util::AddBackslash(chosen) + L"SvAssistant");
 }
 
+std::wstring CInstallSteps::RegisteredFolder()
+{
+    const std::wstring folder = util::ReadRegString(platform::HKEY_CURRENT_USER, kRegKey, kRegFolderValue, L"");
+    return folder.empty() ? folder : util::AddBackslash(folder);
+}
+
 bool CInstallSteps::checkStepOllama()
 {
     const std::wstring dir = util::ReadRegString(platform::HKEY_CURRENT_USER, kRegKey, kRegFolderValue, L"");
@@ -364,34 +374,39 @@ bool CInstallSteps::Start()
         return Refuse(L"安装信息缺少模型记录", false);
     if (RecordText(m_record, "model/url").empty())
         return Refuse(L"安装信息缺少Ollama下载地址", false);
+    // A folder that cannot be written fails as such below; its free space says nothing.
     const SpaceNeed space = SpaceNeeded();
-    if (space.needed > space.available)
-        return Refuse(L"磁盘空间不足：安装需要 " + FormatBytes(space.needed) + L"，可用空间只有 " +
-                          FormatBytes(space.available),
-                      true);
+    if (CouldWriteIn(m_folder) && space.needed > space.available)
+        return Refuse(NoSpaceText(space.needed - space.available), true);
 
     StopActivity();
     std::fill(std::begin(m_stepDone), std::end(m_stepDone), false);
     std::fill(std::begin(m_stepSkipped), std::end(m_stepSkipped), false);
     std::fill(std::begin(m_downloadSkipped), std::end(m_downloadSkipped), false);
     m_failure = {};
-    m_folderEditable = false;
     m_speedVisible = true;
     m_percent = 0;
+    m_nStep = 1;
+    m_statusText = L"正在安装...";
+    // The step lines show from the first moment of the run, before its first
+    // download reports anything.
+    const bool withModel = m_record.Get("model/llm").GetType() == jsondata::TYPE_MAP;
+    if (withModel) {
+        m_step3Label = Truncated(L"3. 部署 " + m_modelLabel + L" 大模型");
+        m_stepLabelsVisible = true;
+    }
     SetState(InstallState::Installing);
 
-    if (m_record.Get("model/llm").GetType() != jsondata::TYPE_MAP) {
-        Fail(1, 0, L"安装信息缺少模型包", true);
+    if (!withModel) {
+        Fail(1, 0, L"安装信息缺少模型包");
         return true;
     }
-    m_step3Label = Truncated(L"3. 部署 " + m_modelLabel + L" 大模型");
-    m_installing = true;
-    m_stepLabelsVisible = true;
     RestartDots();
 
     const std::wstring download = DownloadFolder(m_folder);
-    if (!EnsureFolder(download)) {
-        Fail(1, 0, L"无法创建下载目录：" + download, true);
+    if (!EnsureFolder(download) || !CanWriteIn(download)) {
+        SVLOGW(L"StartInstall cannot write in %s", download.c_str());
+        Fail(1, 0, kCannotWriteFolderText);
         return true;
     }
     if (!util::WriteRegString(platform::HKEY_CURRENT_USER, kRegKey, kRegFolderValue, m_folder.c_str()))
@@ -418,7 +433,7 @@ void CInstallSteps::Cancel()
     SVLOG("InstallSteps Cancel at step %d", m_nStep);
     StopActivity();
     StopDots();
-    m_installing = false;
+    m_stepLabelsVisible = false;
     SetActivity(StepActivity::Idle);
     SetState(InstallState::Choosing);
 }
@@ -450,13 +465,17 @@ void CInstallSteps::PullModels()
     m_nStep = 3;
     m_statusText = L"正在部署模型...";   // shown once it is known whether the archive downloads or unpacks
     const std::wstring models = ModelsFolder(m_folder);
-    if (!EnsureFolder(models))
-        return Fail(3, 0, L"无法创建模型目录：" + models, true);
+    if (!EnsureFolder(models)) {
+        SVLOGW(L"PullModels cannot make %s", models.c_str());
+        return Fail(3, 0, kCannotWriteFolderText);
+    }
     const std::wstring download = DownloadFolder(m_folder);
-    if (!EnsureFolder(download))
-        return Fail(3, 0, L"无法创建下载目录：" + download, true);
+    if (!EnsureFolder(download)) {
+        SVLOGW(L"PullModels cannot make %s", download.c_str());
+        return Fail(3, 0, kCannotWriteFolderText);
+    }
     if (RecordText(m_record, "model/llm/url").empty())
-        return Fail(3, 0, L"安装信息缺少模型下载地址", true);
+        return Fail(3, 0, L"安装信息缺少模型下载地址");
     if (IsArchiveComplete(PACKAGE_MODEL)) {
         m_downloadSkipped[2] = true;
         return ExtractModel(ArchivePath(PACKAGE_MODEL));
@@ -482,10 +501,12 @@ void CInstallSteps::PullChatbox()
     m_nStep = 4;
     m_statusText = L"正在部署chatbox...";
     const std::wstring download = DownloadFolder(m_folder);
-    if (!EnsureFolder(download))
-        return Fail(4, 0, L"无法创建下载目录：" + download, true);
+    if (!EnsureFolder(download)) {
+        SVLOGW(L"PullChatbox cannot make %s", download.c_str());
+        return Fail(4, 0, kCannotWriteFolderText);
+    }
     if (RecordText(m_record, "chatbox/url").empty())
-        return Fail(4, 0, L"安装信息缺少Chatbox下载地址", true);
+        return Fail(4, 0, L"安装信息缺少Chatbox下载地址");
     if (IsArchiveComplete(PACKAGE_CHATBOX)) {
         m_downloadSkipped[3] = true;
         return ExtractChatbox(ArchivePath(PACKAGE_CHATBOX));
@@ -508,22 +529,20 @@ void CInstallSteps::Finish()
     MarkStepDone(4, false);
     StopActivity();
     StopDots();
-    m_installing = false;
     m_speedVisible = false;
     SetActivity(StepActivity::Idle);
     SetState(InstallState::Done);
 }
 
-void CInstallSteps::Fail(int step, int code, const std::wstring& reason, bool alert)
+void CInstallSteps::Fail(int step, int code, const std::wstring& reason)
 {
     SVLOGW(L"InstallSteps step %d failed (code %d): %s", step, code, reason.c_str());
     StopActivity();
-    m_failure = InstallFailure{step, code, reason, alert};
+    StopDots();
+    m_failure = InstallFailure{step, code, reason};
     m_speedVisible = false;
     SetActivity(StepActivity::Idle);
     SetState(InstallState::Failed);
-    if (alert)
-        Notify([&](IInstallStepsObserver& o) { o.OnInstallAlert(reason); });
 }
 
 // --- activities ---------------------------------------------------------------
@@ -576,10 +595,14 @@ void CInstallSteps::StartExtract(int kind, const std::wstring& archive, const st
     const int step = ExtractStepOfKind(kind);
     const platform::HWND window = NewActivityWindow();
     m_percent = 0;
-    if (!EnsureFolder(folder))
-        return Fail(step, 0, L"无法创建安装目录：" + folder, true);
-    if (!m_impl->extractor.DoExtract(window, m_impl->job, archive, folder, password))
-        return Fail(step, 0, L"无法开始解压：找不到安装包 " + archive, true);
+    if (!EnsureFolder(folder)) {
+        SVLOGW(L"StartExtract cannot make %s", folder.c_str());
+        return Fail(step, 0, kCannotWriteFolderText);
+    }
+    if (!m_impl->extractor.DoExtract(window, m_impl->job, archive, folder, password)) {
+        SVLOGW(L"StartExtract the archive %s is gone", archive.c_str());
+        return Fail(step, 0, L"解压" + PackageDisplayName(kind) + L"失败：找不到安装包");
+    }
     m_impl->extracting = true;
 }
 
@@ -599,7 +622,7 @@ void CInstallSteps::CheckFailedArchive(int kind, const std::wstring& reason)
             fs::remove(fs::path(Utf8(archive)), ec);
             SVLOG("InstallSteps deleted the archive %s after a failed unpack", Utf8(archive).c_str());
         }
-        Fail(ExtractStepOfKind(m_impl->failedKind), 0, m_impl->failedReason, false);
+        Fail(ExtractStepOfKind(m_impl->failedKind), 0, m_impl->failedReason);
     };
     if (sha256.empty())
         return failUnpack(false);
@@ -638,12 +661,12 @@ void CInstallSteps::OnArchiveVerified(bool matched)
         ReportDownloadFailure(kDownloadHashMismatch);
         // The runtime's step 1 got its check when its unpack began; the file was the wrong one.
         m_stepDone[DownloadStepOfKind(kind) - 1] = false;
-        return Fail(DownloadStepOfKind(kind), kDownloadHashMismatch & 0xFFFF, DownloadReason(kDownloadHashMismatch),
-                    false);
+        return Fail(DownloadStepOfKind(kind), kDownloadHashMismatch & 0xFFFF,
+                    DownloadFailureText(kind, kDownloadHashMismatch));
     }
     if (m_impl->extractEnded) {
         m_impl->extractEnded = false;
-        OnExtractResult(m_impl->extractResult);
+        OnExtractResult(m_impl->extractResult, m_impl->extractDetail);
     }
 }
 
@@ -663,7 +686,7 @@ platform::LRESULT CInstallSteps::OnMessage(platform::UINT msg, platform::WPARAM 
     case WM_DOWNLOAD_PROGRESS: OnDownloadProgress(wParam, lParam); break;
     case WM_DOWNLOAD_RESULT: OnDownloadResult(wParam, lParam); break;
     case WM_EXTRACT_PROGRESS: OnExtractProgress(wParam); break;
-    case WM_EXTRACT_RESULT: OnExtractResult(wParam); break;
+    case WM_EXTRACT_RESULT: OnExtractResult(wParam, lParam); break;
     case platform::WM_TIMER:
         if (wParam == kDotsTimerId)
             OnDotsTick();
@@ -703,13 +726,14 @@ void CInstallSteps::OnDownloadResult(platform::WPARAM wParam, platform::LPARAM l
         // The service asked to go back: the choosing look, the folder can be changed again.
         SVLOG("InstallSteps download of package %d answered 201, back to choosing", kind);
         StopActivity();
-        m_installing = false;
+        StopDots();
         m_speedVisible = false;
+        m_stepLabelsVisible = false;
         SetActivity(StepActivity::Idle);
         SetState(InstallState::Choosing);
         return;
     }
-    Fail(DownloadStepOfKind(kind), code, DownloadReason(code), false);
+    Fail(DownloadStepOfKind(kind), code, DownloadFailureText(kind, code));
 }
 
 void CInstallSteps::OnExtractProgress(platform::WPARAM wParam)
@@ -718,13 +742,14 @@ void CInstallSteps::OnExtractProgress(platform::WPARAM wParam)
     Notify([&](IInstallStepsObserver& o) { o.OnInstallExtractProgress(m_percent); });
 }
 
-void CInstallSteps::OnExtractResult(platform::WPARAM wParam)
+void CInstallSteps::OnExtractResult(platform::WPARAM wParam, platform::LPARAM lParam)
 {
     m_impl->extracting = false;
     if (m_impl->verifyingKind != 0) {
         // The archive's check has not answered yet: the step goes on once it has.
         m_impl->extractEnded = true;
         m_impl->extractResult = wParam;
+        m_impl->extractDetail = lParam;
         return;
     }
     const bool toolOk = wParam == 100;
@@ -733,7 +758,7 @@ void CInstallSteps::OnExtractResult(platform::WPARAM wParam)
         SVLOG("Extract Ollama Complete bSetupOllama:%d!", ready ? 1 : 0);
         if (!ready || !toolOk) {
             SVLOG("Extract Ollama not ready");
-            return CheckFailedArchive(PACKAGE_OLLAMA, L"Ollama安装失败：解压没有成功");
+            return FailUnpack(PACKAGE_OLLAMA, toolOk ? 0 : lParam);
         }
         SVLOG("Extract Ollama ready");
         return PullModels();
@@ -743,7 +768,7 @@ void CInstallSteps::OnExtractResult(platform::WPARAM wParam)
         if (!toolOk || !HoldsAFile(manifests)) {
             SVLOGW(L"Extract model failed (result %d, manifests under %s: %d)", static_cast<int>(wParam),
                    manifests.c_str(), HoldsAFile(manifests) ? 1 : 0);
-            return CheckFailedArchive(PACKAGE_MODEL, L"模型部署失败：解压没有成功");
+            return FailUnpack(PACKAGE_MODEL, toolOk ? 0 : lParam);
         }
         MarkStepDone(3, false);
         return PullChatbox();
@@ -752,9 +777,25 @@ void CInstallSteps::OnExtractResult(platform::WPARAM wParam)
     if (!toolOk || !util::IsFileExist(chatbox.c_str())) {
         SVLOGW(L"Extract Chatbox failed (result %d, %s present: %d)", static_cast<int>(wParam), chatbox.c_str(),
                util::IsFileExist(chatbox.c_str()) ? 1 : 0);
-        return CheckFailedArchive(PACKAGE_CHATBOX, L"Chatbox安装失败：解压没有成功");
+        return FailUnpack(PACKAGE_CHATBOX, toolOk ? 0 : lParam);
     }
     Finish();
+}
+
+// A full disk, a folder that takes no file or a missing tool say nothing
+// against the archive: it is kept for "重新安装". Anything else may come from
+// the archive itself, which is then checked (and deleted unless it matches).
+void CInstallSteps::FailUnpack(int kind, platform::LPARAM lParam)
+{
+    using Failure = CExactImpl::ExtractFailure;
+    const CExactImpl::ExtractDetail detail = CExactImpl::DetailOf(lParam);
+    const std::wstring reason = UnpackFailureText(kind, detail);
+    if (detail.failure == Failure::NoSpace || detail.failure == Failure::CannotWrite ||
+        detail.failure == Failure::NoTool) {
+        SVLOGW(L"InstallSteps keeps the archive of package %d: %s", kind, reason.c_str());
+        return Fail(ExtractStepOfKind(kind), 0, reason);
+    }
+    CheckFailedArchive(kind, reason);
 }
 
 // --- dots -----------------------------------------------------------------------

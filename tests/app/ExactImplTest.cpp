@@ -1,4 +1,5 @@
 #include "app/ExactImpl.h"
+#include "common/PrivateMount.h"
 
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using platform::UINT;
@@ -23,6 +25,7 @@ namespace {
 struct Message {
     UINT message;
     WPARAM wParam;
+    platform::LPARAM lParam = 0;
 };
 
 struct ExtractRun {
@@ -30,6 +33,10 @@ struct ExtractRun {
     std::vector<Message> messages;
 
     int Result() const { return messages.empty() ? -1 : static_cast<int>(messages.back().wParam); }
+    CExactImpl::ExtractDetail Detail() const
+    {
+        return messages.empty() ? CExactImpl::ExtractDetail{} : CExactImpl::DetailOf(messages.back().lParam);
+    }
     std::vector<int> Progress() const
     {
         std::vector<int> values;
@@ -138,11 +145,12 @@ protected:
     }
 
     // Puts a stand-in "7z" first on PATH for the cases that need a tool's exact
-    // output or exit code.
+    // output or exit code. It cannot list archives, so the extractor's room
+    // check is left out and the script alone runs.
     void UseFakeTool(const std::string& script)
     {
         fs::path bin = m_root / "fakebin";
-        WriteFile(bin / "7z", "#!/bin/sh\n" + script);
+        WriteFile(bin / "7z", "#!/bin/sh\n[ \"$1\" = l ] && exit 2\n" + script);
         fs::permissions(bin / "7z", fs::perms::owner_all);
         setenv("PATH", (bin.string() + ":" + m_savedPath).c_str(), 1);
     }
@@ -161,9 +169,9 @@ protected:
         platform::Job ownJob;
         ExtractRun run;
         platform::HWND window = platform::CreateWindowHandle(
-            [&](platform::HWND, UINT message, WPARAM wParam, platform::LPARAM) -> platform::LRESULT {
+            [&](platform::HWND, UINT message, WPARAM wParam, platform::LPARAM lParam) -> platform::LRESULT {
                 if (message == WM_EXTRACT_PROGRESS || message == WM_EXTRACT_RESULT)
-                    run.messages.push_back({ message, wParam });
+                    run.messages.push_back({ message, wParam, lParam });
                 // A fake tool that prints in steps waits for this mark between them.
                 if (message == WM_EXTRACT_PROGRESS)
                     WriteFile(ProgressSeenMark(), "");
@@ -245,22 +253,28 @@ TEST_F(ExactImplTest, WrongPasswordOrDamagedArchiveEndsInFailure)
     fs::path plain = MakeArchive("plain.7z");
     fs::path locked = MakeArchive("locked.7z", "731904qx");
     fs::path lockedHeaders = MakeArchive("locked headers.7z", "731904qx", true);
+    using Failure = CExactImpl::ExtractFailure;
+    fs::path truncated = m_root / "archives" / "truncated.7z";
+    WriteFile(truncated, ReadFile(plain).substr(0, 200));
     struct Case {
         const char* name;
         fs::path archive;
         std::string password;
+        Failure failure;   // what the result tells of it, read from the tool's own words
     } cases[] = {
-        { "wrong password", locked, "wrong" },
-        { "wrong password, encrypted names", lockedHeaders, "wrong" },
+        { "wrong password", locked, "wrong", Failure::WrongPassword },
+        { "wrong password, encrypted names", lockedHeaders, "wrong", Failure::WrongPassword },
         // stdin is /dev/null: the tool cannot ask for a password and must not hang.
-        { "missing password", locked, "" },
-        { "damaged", DamagedCopy(plain), "" },
+        { "missing password", locked, "", Failure::Other },
+        { "damaged", DamagedCopy(plain), "", Failure::BrokenArchive },
+        { "cut short", truncated, "", Failure::BrokenArchive },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExtractRun run = Extract(c.archive, m_root / "out" / c.name, c.password);
         ASSERT_TRUE(run.started);
         ExpectWellOrdered(run, 0);
+        EXPECT_EQ(static_cast<int>(run.Detail().failure), static_cast<int>(c.failure));
     }
 }
 
@@ -431,4 +445,174 @@ TEST(ExactImplCommandLine, QuotesEachValueAndLeavesOutAnEmptyPassword)
     EXPECT_EQ(CExactImpl::BuildCommandLine(L"/d/a b.7z", L"/o/", L"731904qx"),
               L"7z x \"/d/a b.7z\" -p\"731904qx\" -o\"/o/\" -bso0 -bsp1 -aoa");
     EXPECT_EQ(CExactImpl::BuildCommandLine(L"/d/a.7z", L"/o d/", L""), L"7z x \"/d/a.7z\" -o\"/o d/\" -bso0 -bsp1 -aoa");
+}
+
+// The listing gives what an archive unpacks to, also through encrypted names.
+TEST_F(ExactImplTest, ListingGivesTheUnpackedSizeOfPlainAndEncryptedArchives)
+{
+    uint64_t expected = 0;
+    for (const auto& [name, data] : m_files)
+        expected += data.size();
+    struct Case {
+        const char* name;
+        std::string password;
+        bool encryptHeaders;
+    } cases[] = {
+        { "plain.7z", "", false },
+        { "locked headers.7z", "731904qx", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = MakeArchive(c.name, c.password, c.encryptHeaders);
+        const auto entries = CExactImpl::ListArchive(Wide(archive), util::MultiByteToWide(c.password, util::CP_UTF8));
+        ASSERT_TRUE(entries);
+        uint64_t total = 0;
+        for (const auto& entry : *entries)
+            total += entry.folder ? 0 : entry.size;
+        EXPECT_EQ(total, expected);
+        bool sawWeights = false;
+        for (const auto& entry : *entries)
+            sawWeights = sawWeights || (entry.path == "模型 文件/权重.bin" && entry.size == 70000 && !entry.folder);
+        EXPECT_TRUE(sawWeights) << "the entry with a name of its own is listed with its size";
+    }
+    EXPECT_FALSE(CExactImpl::ListArchive(Wide(MakeArchive("locked.7z", "731904qx", true)), L"wrong"));
+}
+
+// Whole blocks per file; a file the unpack overwrites gives its own room back.
+TEST_F(ExactImplTest, SpaceToUnpackCountsBlocksAndWhatIsOverwritten)
+{
+    using Entry = CExactImpl::ArchiveEntry;
+    const fs::path dir = m_root / "target";
+    WriteFile(dir / "same/big.bin", std::string(10000, 'x'));
+    WriteFile(dir / "smaller.bin", std::string(100, 'x'));
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        uint64_t needed;
+    } cases[] = {
+        { "nothing", {}, 0 },
+        { "one byte takes a block", { { "new.txt", 1, false } }, 4096 },
+        { "folders take nothing", { { "dir", 0, true }, { "dir/a", 4097, false } }, 8192 },
+        { "an overwritten file of the same size", { { "same/big.bin", 10000, false } }, 0 },
+        { "an overwritten file that grows", { { "smaller.bin", 9000, false } }, 12288 - 4096 },
+        { "an overwritten file that shrinks", { { "same/big.bin", 1, false }, { "b", 4096, false } }, 4096 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CExactImpl::SpaceToUnpack(c.entries, Wide(dir)), c.needed);
+    }
+}
+
+TEST(ExactImplListing, ReadsTheEntriesAfterTheSeparator)
+{
+    const std::string text = "7-Zip 16.02\n\nListing archive: a.7z\n\n--\nPath = a.7z\nType = 7z\nPhysical Size = 690\n\n"
+                             "----------\nPath = big.bin\nSize = 3000000\nPacked Size = 513\nAttributes = A -rw-r--r--\n\n"
+                             "Path = sub\nSize = 0\nFolder = +\nAttributes = D drwxr-xr-x\n\n"
+                             "Path = empty\nSize = \nAttributes = A -rw-r--r--\r\n";
+    const auto entries = CExactImpl::ParseListing(text);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].path, "big.bin");
+    EXPECT_EQ((*entries)[0].size, 3000000u);
+    EXPECT_FALSE((*entries)[0].folder);
+    EXPECT_TRUE((*entries)[1].folder);
+    EXPECT_EQ((*entries)[2].size, 0u);
+    EXPECT_FALSE(CExactImpl::ParseListing("Path = a.7z\nSize = 5\n")) << "no entries part: not a listing";
+}
+
+TEST(ExactImplDetail, TravelsInTheResultParameter)
+{
+    using Detail = CExactImpl::ExtractDetail;
+    using Failure = CExactImpl::ExtractFailure;
+    const Detail cases[] = {
+        { Failure::None, 0 },
+        { Failure::NoSpace, 1024 },
+        { Failure::NoSpace, 5ull << 40 },
+        { Failure::BrokenArchive, 0 },
+        { Failure::Other, 0 },
+    };
+    for (const Detail& d : cases)
+        EXPECT_EQ(CExactImpl::DetailOf(CExactImpl::PackDetail(d)), d);
+    // Rounded up to whole KiB: a shortfall is never shown smaller than it is.
+    EXPECT_EQ(CExactImpl::DetailOf(CExactImpl::PackDetail({ Failure::NoSpace, 1 })).missingBytes, 1024u);
+    EXPECT_EQ(CExactImpl::DetailOf(0).failure, Failure::None);
+}
+
+TEST(ExactImplOutput, ToolMessagesTellWhyItFailed)
+{
+    using Failure = CExactImpl::ExtractFailure;
+    const std::pair<const char*, Failure> cases[] = {
+        { "\nSystem ERROR:\nerrno=28 : No space left on device\n", Failure::NoSpace },
+        { "ERROR: There is not enough space on the disk : big.bin", Failure::NoSpace },
+        { "ERROR: Data Error in encrypted file. Wrong password? : big.bin", Failure::WrongPassword },
+        { "ERROR: p.7z\nCannot open encrypted archive. Wrong password?", Failure::WrongPassword },
+        { "ERROR: Data Error : big.bin", Failure::BrokenArchive },
+        { "ERROR: CRC Failed : small.txt", Failure::BrokenArchive },
+        { "Open ERROR: Cannot open the file as [7z] archive\n\nERRORS:\nUnexpected end of archive", Failure::BrokenArchive },
+        { "ERROR: Can not open output file : Permission denied : /x/a", Failure::CannotWrite },
+        { "ERROR: Cannot create output directory : errno=30 : Read-only file system", Failure::CannotWrite },
+        { "Break signaled", Failure::Other },
+        { "", Failure::Other },
+    };
+    for (const auto& [output, failure] : cases)
+        EXPECT_EQ(static_cast<int>(CExactImpl::ClassifyOutput(output)), static_cast<int>(failure)) << output;
+}
+
+// On a real small file system (a private tmpfs of 1 MiB): an archive that
+// unpacks to more than the free space is refused before the tool starts, says
+// how much is missing and stays as it was; one that fits is unpacked.
+TEST_F(ExactImplTest, AnUnpackLargerThanTheFreeSpaceIsRefusedBeforeTheToolRuns)
+{
+    if (!svtest::PrivateMountsWork())
+        GTEST_SKIP() << svtest::kNoPrivateMounts;
+    const fs::path zeros = m_root / "zeros";
+    WriteFile(zeros / "large/blob.bin", std::string(3000000, '\0'));
+    WriteFile(zeros / "small/blob.bin", std::string(500000, '\0'));
+    struct Case {
+        const char* name;
+        bool fits;
+    } cases[] = { { "large", false }, { "small", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = m_root / "archives" / (std::string(c.name) + ".7z");
+        fs::create_directories(archive.parent_path());
+        ASSERT_EQ(RunTool({ "a", archive.string(), (zeros / c.name / "blob.bin").string() }), 0);
+        const std::string before = ReadFile(archive);
+        const fs::path disk = m_root / (std::string("disk-") + c.name);
+        const fs::path report = m_root / (std::string("report-") + c.name);
+        fs::create_directories(disk);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!svtest::EnterPrivateMounts({ { disk.string(), 1 << 20, false } }))
+                ::_exit(125);
+            const uint64_t free = CExactImpl::FreeSpace(Wide(disk));
+            const auto outcome = CExactImpl::extractFileThread(nullptr, nullptr, Wide(archive), Wide(disk), L"");
+            const bool unpacked = fs::exists(disk / "blob.bin") && fs::file_size(disk / "blob.bin") == 500000;
+            std::ofstream(report) << outcome.started << ' ' << outcome.exitCode << ' '
+                                  << static_cast<int>(outcome.detail.failure) << ' ' << outcome.detail.missingBytes
+                                  << ' ' << free << ' ' << unpacked;
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not mount its disk";
+        std::istringstream in(ReadFile(report));
+        bool started = false, unpacked = false;
+        int exitCode = 0, failure = 0;
+        uint64_t missing = 0, free = 0;
+        ASSERT_TRUE(in >> started >> exitCode >> failure >> missing >> free >> unpacked);
+        EXPECT_EQ(ReadFile(archive), before) << "the archive was changed";
+        if (c.fits) {
+            EXPECT_TRUE(started);
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_EQ(failure, static_cast<int>(CExactImpl::ExtractFailure::None));
+            EXPECT_TRUE(unpacked);
+            continue;
+        }
+        EXPECT_FALSE(started) << "the tool ran into the full disk";
+        EXPECT_EQ(failure, static_cast<int>(CExactImpl::ExtractFailure::NoSpace));
+        const uint64_t blocks = (3000000 + 4095) / 4096 * 4096;
+        EXPECT_EQ(missing, blocks - free);
+    }
 }

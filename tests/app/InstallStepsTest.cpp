@@ -83,11 +83,18 @@ struct Recorder : app::IInstallStepsObserver {
     std::vector<std::wstring> alerts;
     std::vector<std::wstring> dots;
     std::vector<std::wstring> statusTexts;
+    // Whether the step lines were there when the installing look was asked for.
+    std::vector<bool> stepLinesWhenInstalling;
     int downloadProgress = 0;
     int extractProgress = 0;
     const CInstallSteps* steps = nullptr;
 
-    void OnInstallStateChanged(InstallState state) override { states.push_back(state); }
+    void OnInstallStateChanged(InstallState state) override
+    {
+        states.push_back(state);
+        if (state == InstallState::Installing)
+            stepLinesWhenInstalling.push_back(steps->AreStepLabelsVisible());
+    }
     void OnInstallStepDone(int step) override { doneSteps.push_back(step); }
     void OnInstallAlert(const std::wstring& reason) override { alerts.push_back(reason); }
     void OnInstallDotsChanged(const std::wstring& text) override { dots.push_back(text); }
@@ -206,10 +213,14 @@ TEST_F(InstallStepsTest, AModelArchiveAnsweredWith404FailsAndTheRetryCompletesWi
     ASSERT_EQ(steps->State(), InstallState::Failed);
     EXPECT_EQ(steps->Failure().step, 3);
     EXPECT_EQ(steps->Failure().code, 404);
-    EXPECT_FALSE(steps->Failure().alert);
+    EXPECT_EQ(Narrow(steps->Failure().reason), "下载模型失败（HTTP 404）");
+    EXPECT_TRUE(m_recorder.alerts.empty()) << "the failed look says why; no box on top of it";
     EXPECT_TRUE(steps->IsStepDone(2));
     EXPECT_FALSE(steps->IsStepDone(3));
-    EXPECT_TRUE(steps->IsInstalling()) << "closing the window still asks first";
+    EXPECT_FALSE(steps->IsInstalling()) << "nothing runs: closing the window must not ask";
+    EXPECT_FALSE(steps->IsDotsVisible()) << "the dots stop on a failure";
+    EXPECT_TRUE(steps->CanChangeFolder()) << "a failure is no dead end: the folder can be changed";
+    EXPECT_TRUE(steps->IsFolderEditable());
 
     fs::rename(model + ".away", model);
     EXPECT_TRUE(steps->Retry());
@@ -232,14 +243,15 @@ TEST_F(InstallStepsTest, AnArchiveThatDoesNotUnpackFailsAndIsDeletedUnlessItsHas
         int failedStep;
         int code;
         bool archiveKept;
+        const char* reason;
     };
     const Case cases[] = {
-        {InstallPackages::kRuntime, None, 2, 0, false},
-        {InstallPackages::kModel, None, 3, 0, false},
-        {InstallPackages::kChatbox, None, 4, 0, false},
-        {InstallPackages::kModel, OfTheBrokenFile, 3, 0, true},
-        {InstallPackages::kModel, OfTheGoodFile, 3, 65533, false},
-        {InstallPackages::kRuntime, OfTheGoodFile, 1, 65533, false},
+        {InstallPackages::kRuntime, None, 2, 0, false, "解压Ollama失败：压缩包已损坏"},
+        {InstallPackages::kModel, None, 3, 0, false, "解压模型失败：压缩包已损坏"},
+        {InstallPackages::kChatbox, None, 4, 0, false, "解压Chatbox失败：压缩包已损坏"},
+        {InstallPackages::kModel, OfTheBrokenFile, 3, 0, true, "解压模型失败：压缩包已损坏"},
+        {InstallPackages::kModel, OfTheGoodFile, 3, 65533, false, "下载模型失败（文件校验不符）"},
+        {InstallPackages::kRuntime, OfTheGoodFile, 1, 65533, false, "下载Ollama失败（文件校验不符）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.archive) + " sha256 case " + std::to_string(c.sha256));
@@ -261,7 +273,7 @@ TEST_F(InstallStepsTest, AnArchiveThatDoesNotUnpackFailsAndIsDeletedUnlessItsHas
         ASSERT_EQ(steps->State(), InstallState::Failed);
         EXPECT_EQ(steps->Failure().step, c.failedStep);
         EXPECT_EQ(steps->Failure().code, c.code);
-        EXPECT_FALSE(steps->Failure().reason.empty());
+        EXPECT_EQ(Narrow(steps->Failure().reason), c.reason);
         EXPECT_FALSE(steps->IsStepDone(c.failedStep));
         EXPECT_EQ(fs::exists(Installed("download/") + c.archive), c.archiveKept);
         steps.reset();
@@ -293,17 +305,18 @@ TEST_F(InstallStepsTest, StartIsRefusedWithoutModelOrUrlAndWhenTheDiskIsTooSmall
     EXPECT_FALSE(fs::exists(m_folder())) << "nothing is written before the check passes";
 }
 
-TEST_F(InstallStepsTest, ARecordWithoutModelPackageOrAFolderThatCannotBeMadeFailsWithAnAlert)
+TEST_F(InstallStepsTest, ARecordWithoutModelPackageOrAFolderThatCannotBeMadeFailsWithItsReason)
 {
     // A file where the install folder's parent should be.
     svtest::WriteText(m_home.Path() + "/blocked", "x");
     struct Case {
         std::string record;
         std::string folder;
+        const char* reason;
     };
     const Case cases[] = {
-        {R"({"model": {"url": "http://127.0.0.1:9/o.7z"}})", m_home.Path() + "/SvAssistant/"},
-        {m_packages.RecordText(), m_home.Path() + "/blocked/SvAssistant/"},
+        {R"({"model": {"url": "http://127.0.0.1:9/o.7z"}})", m_home.Path() + "/SvAssistant/", "安装信息缺少模型包"},
+        {m_packages.RecordText(), m_home.Path() + "/blocked/SvAssistant/", "无法写入安装目录"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -311,9 +324,10 @@ TEST_F(InstallStepsTest, ARecordWithoutModelPackageOrAFolderThatCannotBeMadeFail
         auto steps = MakeSteps(c.record);
         EXPECT_TRUE(steps->Start());
         EXPECT_EQ(steps->State(), InstallState::Failed);
-        EXPECT_TRUE(steps->Failure().alert);
-        ASSERT_EQ(m_recorder.alerts.size(), 1u);
-        EXPECT_EQ(m_recorder.alerts[0], steps->Failure().reason);
+        EXPECT_EQ(Narrow(steps->Failure().reason), c.reason);
+        EXPECT_TRUE(m_recorder.alerts.empty());
+        EXPECT_FALSE(steps->IsInstalling());
+        EXPECT_TRUE(steps->CanChangeFolder());
     }
 }
 
@@ -349,6 +363,9 @@ TEST_F(InstallStepsTest, DotsCycleWhileDownloadingAndResult201ReturnsToChoosing)
     EXPECT_EQ(steps->Activity(), StepActivity::Downloading);
     EXPECT_TRUE(steps->IsSpeedVisible());
     EXPECT_TRUE(steps->IsInstalling());
+    EXPECT_FALSE(steps->CanChangeFolder()) << "the folder stays while a download runs";
+    // The step lines show with the installing look, not once the first download has ended.
+    EXPECT_EQ(m_recorder.stepLinesWhenInstalling, std::vector<bool>{true});
     // ".", then lengths 2..9, then back to 1.
     ASSERT_TRUE(RunUntil([&] { return m_recorder.dots.size() >= 11; }, 60000));
     std::vector<size_t> lengths;
@@ -362,9 +379,17 @@ TEST_F(InstallStepsTest, DotsCycleWhileDownloadingAndResult201ReturnsToChoosing)
     ASSERT_TRUE(RunUntil([&] { return steps->State() != InstallState::Installing; }));
     EXPECT_EQ(steps->State(), InstallState::Choosing);
     EXPECT_FALSE(steps->IsInstalling());
-    EXPECT_FALSE(steps->IsFolderEditable()) << "the folder is changed through the chooser from now on";
+    EXPECT_TRUE(steps->IsFolderEditable()) << "the folder can be typed again after 201";
     EXPECT_TRUE(steps->CanChangeFolder());
+    EXPECT_FALSE(steps->AreStepLabelsVisible());
     EXPECT_EQ(steps->Activity(), StepActivity::Idle);
+    // The next run goes to the folder given now.
+    const std::string other = m_home.Path() + "/other/SvAssistant/";
+    steps->SetFolder(Wide(other));
+    ASSERT_TRUE(steps->Start());
+    EXPECT_TRUE(fs::is_directory(other + "download"));
+    EXPECT_EQ(Narrow(util::ReadRegString(platform::HKEY_CURRENT_USER, L"Software\\svassistant", L"sv_local", L"")),
+              other);
 }
 
 TEST_F(InstallStepsTest, CancelStopsTheDownloadAndLaterReportsAreIgnored)

@@ -68,6 +68,24 @@ public:
         }
     }
 
+    // Makes the model package unpack to zeroBytes more (a file of zeros, which
+    // packs to almost nothing); WriteRecords again afterwards for its size.
+    bool GrowModel(size_t zeroBytes)
+    {
+        namespace fs = std::filesystem;
+        const std::string work = m_work.Path();
+        std::ofstream(work + "/model/models/blobs/sha256-zeros", std::ios::binary) << std::string(zeroBytes, '\0');
+        fs::remove(File(kModel));
+        return Pack(File(kModel), work + "/model", {"models"}, "731904qx");
+    }
+
+    // Overwrites an archive with as many bytes that are no archive at all.
+    void Break(const std::string& name) const
+    {
+        const std::string path = File(name);
+        Write(path, std::string(std::filesystem::file_size(path), 'x'));
+    }
+
     // Takes an archive away from the service (its address then answers 404) and gives it back.
     void Withdraw(const std::string& name) const { std::filesystem::rename(File(name), File(name) + ".away"); }
     void Restore(const std::string& name) const { std::filesystem::rename(File(name) + ".away", File(name)); }

@@ -102,6 +102,8 @@ bool WizardRun::Start(const std::vector<std::string>& args)
     if (m_pid < 0)
         return false;
     if (m_pid == 0) {
+        if (!m_mounts.empty() && !svtest::EnterPrivateMounts(m_mounts))
+            ::_exit(125);
         for (const auto& [name, value] : m_env)
             ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;

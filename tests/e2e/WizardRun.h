@@ -5,6 +5,7 @@
 
 #include "Desktop.h"
 #include "InspectClient.h"
+#include "common/PrivateMount.h"
 
 #include <chrono>
 #include <map>
@@ -25,6 +26,10 @@ public:
     WizardRun(const WizardRun&) = delete;
     WizardRun& operator=(const WizardRun&) = delete;
 
+    // The run sees these tmpfs mounts (a full disk, a read-only folder) and the
+    // machine does not; set before Start. Files there are read through
+    // svtest::ViewOf(Pid(), path) while the run lives.
+    void SetPrivateMounts(std::vector<svtest::TmpfsMount> mounts) { m_mounts = std::move(mounts); }
     bool Start(const std::vector<std::string>& args = {});
     pid_t Pid() const { return m_pid; }
 
@@ -68,6 +73,7 @@ private:
     void KeepClickPace() const;
 
     Environment m_env;
+    std::vector<svtest::TmpfsMount> m_mounts;
     pid_t m_pid = -1;
     int m_exitCode = -1;
     bool m_ended = false;

@@ -26,6 +26,8 @@ class CVStatic;
 class CSeravonPage4 : public miniskin::CVContainer, public app::IInstallStepsObserver {
 public:
     static constexpr const wchar_t* kTitle = L"一键部署本地大模型";
+    static constexpr const wchar_t* kFailedTitle = L"安装失败";
+    static constexpr const wchar_t* kDoneTitle = L"安装完成";
     static constexpr int kStepCount = app::kInstallStepCount;
 
     explicit CSeravonPage4(platform::Job* job);
@@ -57,14 +59,21 @@ private:
     miniskin::CVStatic* AddText(const std::wstring& text, const wchar_t* font, miniskin::COLORREF colour, int id);
     miniskin::CVButton* AddLink(const std::wstring& text, int command);
     void CentreX(miniskin::CVWndBase* control, int top);
+    void SetTitle(const wchar_t* text, miniskin::COLORREF colour, int top);
+    // Places the folder row and the install button from top down; returns the button's bottom.
+    int PlaceFolderRowAndButton(int top, bool withFolder);
+    // The folder the field holds, as typed; false (with a notice) when it is not a full path.
+    bool TakeTypedFolder();
     void ShowChoosingLook();
     void ShowInstallingLook();
     void ShowFailedLook();
     void ShowDoneLook();
     void ShowStatus();
+    // The step lines from m_stepLinesTop down, with their checks and the dots.
     void ShowStepLines();
     void PlaceDots();
     void SetPercent(int percent);
+    void PlaceSpeed();
     void SetInstallButton(const wchar_t* text, int command);
 
     std::unique_ptr<app::CInstallSteps> m_steps;
@@ -72,6 +81,8 @@ private:
 
     miniskin::CVStatic* m_title = nullptr;
     miniskin::CVStatic* m_subtitle = nullptr;
+    miniskin::CVStatic* m_reason = nullptr;
+    int m_stepLinesTop = 0;   // the first step line's top in the current look (page coordinates)
     miniskin::CVRichEdit* m_folder = nullptr;
     miniskin::CVButton* m_changeFolder = nullptr;
     miniskin::CVButton* m_install = nullptr;

@@ -21,8 +21,12 @@
 //   Failed      a failed download, extraction or check  Start (the "重新安装" path) -> Installing
 //   Done        step 4 unpacked and Chatbox/Chatbox there  (final)
 //
-// The dots animation ("." growing to nine dots, every 500 ms) runs from the
-// first Start on and is hidden once Done; the model owns its timer.
+// The folder can be changed (typed or chosen) in Choosing and Failed, never
+// while a run is in flight or once Done. Closing the window asks first only
+// while a download or an unpack runs (IsInstalling).
+//
+// The dots animation ("." growing to nine dots, every 500 ms) runs while the
+// steps run and stops (hidden) on a failure and once Done; the model owns its timer.
 
 #include "platform/WinTypes.h"
 #include "support/jsondata/Data.h"
@@ -55,8 +59,7 @@ enum class StepActivity {
 struct InstallFailure {
     int step = 0;          // the step that failed, 1..4
     int code = 0;          // the download result code (HTTP status, 65535, 65534, 65533); 0 when no download failed
-    std::wstring reason;   // a short Chinese reason for people
-    bool alert = false;    // the page shows reason in a kind-1 message box (a plain failed download is shown by the failed look alone)
+    std::wstring reason;   // one line for people naming the step and the cause (InstallFailureReason.h)
 };
 
 // Told of every change; all calls come on the model's thread, after the
@@ -76,8 +79,9 @@ public:
     virtual void OnInstallExtractProgress(int /*percent*/) {}
     // DotsText() or IsDotsVisible() changed.
     virtual void OnInstallDotsChanged(const std::wstring& /*dots*/) {}
-    // A short Chinese reason to show in a kind-1 message box (not enough free
-    // space, a folder that cannot be created, an extraction that cannot start).
+    // A short Chinese reason to show in a kind-1 message box: Start refused
+    // for lack of free space (the state stays as it was; failures are shown
+    // by the failed look with Failure().reason instead).
     virtual void OnInstallAlert(const std::wstring& /*reason*/) {}
 };
 
@@ -145,15 +149,13 @@ public:
     const std::wstring& DotsText() const { return m_dotsText; }
     bool IsDotsVisible() const { return m_dotsVisible; }
     int DotsStep() const { return m_nStep; }
-    // The flag that makes closing the window ask first: set when a run starts,
-    // cleared when done, by Cancel and by a download result 201.
-    bool IsInstalling() const { return m_installing; }
-    // The folder field is editable only until the first Start.
-    bool IsFolderEditable() const { return m_folderEditable; }
-    // The change-folder button (the folder chooser) works whenever the page
-    // shows its choosing look, also after a download result 201 has brought it
-    // back with the folder field no longer editable.
-    bool CanChangeFolder() const { return m_state == InstallState::Choosing; }
+    // True while a download or an unpack runs: closing the window then asks
+    // first. Not after a failure, a download result 201, Cancel or the end.
+    bool IsInstalling() const { return m_state == InstallState::Installing && m_activity != StepActivity::Idle; }
+    // The folder field takes a typed folder, and the change-folder button
+    // works, before a run, after a failure and after a download result 201.
+    bool CanChangeFolder() const { return m_state == InstallState::Choosing || m_state == InstallState::Failed; }
+    bool IsFolderEditable() const { return CanChangeFolder(); }
     // Why the last run failed (valid in the Failed state).
     const InstallFailure& Failure() const { return m_failure; }
     // Why the last Start refused to start (empty when it started).
@@ -169,6 +171,9 @@ public:
     const std::wstring& ServiceUrl() const { return m_serviceUrl; }
     const std::wstring& StudyUrl() const { return m_studyUrl; }
 
+    // The install folder registered as "sv_local" by the last Start, with a
+    // separator added; empty when none is registered.
+    static std::wstring RegisteredFolder();
     // Paths of the installation under a folder (ending with a separator).
     static std::wstring DownloadFolder(const std::wstring& folder);   // <folder>download/
     static std::wstring ModelsFolder(const std::wstring& folder);     // <folder>models
@@ -211,12 +216,13 @@ private:
     void PullChatbox();
     void ExtractChatbox(const std::wstring& archive);
     void Finish();
-    void Fail(int step, int code, const std::wstring& reason, bool alert);
+    void Fail(int step, int code, const std::wstring& reason);
 
     platform::HWND NewActivityWindow();
     void StopActivity();
     void StartDownload(int kind);
     void StartExtract(int kind, const std::wstring& archive, const std::wstring& folder, const std::wstring& password);
+    void FailUnpack(int kind, platform::LPARAM detail);
     void CheckFailedArchive(int kind, const std::wstring& reason);
     void VerifyWhileUnpacking(int kind);
     void OnArchiveVerified(bool matched);
@@ -226,7 +232,7 @@ private:
     void OnDownloadProgress(platform::WPARAM wParam, platform::LPARAM lParam);
     void OnDownloadResult(platform::WPARAM wParam, platform::LPARAM lParam);
     void OnExtractProgress(platform::WPARAM wParam);
-    void OnExtractResult(platform::WPARAM wParam);
+    void OnExtractResult(platform::WPARAM wParam, platform::LPARAM lParam);
 
     void RestartDots();
     void StopDots();
@@ -263,8 +269,6 @@ private:
     bool m_speedVisible = false;
     std::wstring m_dotsText;
     bool m_dotsVisible = false;
-    bool m_installing = false;
-    bool m_folderEditable = true;
     InstallFailure m_failure;
     std::wstring m_refusal;
 };

@@ -48,6 +48,7 @@ enum Page4Id : int {
     ID_STEP_LABEL = 4011,   // 4011..4014
     ID_STEP_CHECK = 4021,   // 4021..4024
     ID_DOTS = 4030,
+    ID_FAILURE_REASON = 4031,   // the line under "安装失败" that says why
 };
 
 // Ids of the list page.
