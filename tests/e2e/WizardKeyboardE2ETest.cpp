@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using e2e::ScreenPoint;
@@ -24,6 +25,8 @@ constexpr uint32_t kFocused = 0x04;
 constexpr uint32_t kHovered = 0x10;
 constexpr int kRichEditType = 12;
 constexpr int kFolderId = 4003;
+constexpr int kModelListId = 3903;
+constexpr int kFirstRowId = 2065;
 // The focus ring's dark line (0xRRGGBB), 1 to 3 pixels outside the control at 96 DPI.
 constexpr uint32_t kRingDark = 0x1A1A1A;
 
@@ -212,6 +215,59 @@ TEST_F(WizardKeyboardE2ETest, TheFocusRingShowsAt144Dpi)
     ASSERT_TRUE(field) << "Tab never reached the folder field";
     EXPECT_TRUE(RingShowsLeftOf(window, *field, 144));
     KeepShot("keyboard-field-144");
+}
+
+} // namespace
+
+namespace {
+
+bool Inside(const e2e::Control& inner, const e2e::Control& outer)
+{
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// With thirty models, Down walks from the first row's button to the last
+// one's: the list scrolls each row whole into view, and Up goes back a row.
+TEST_F(WizardKeyboardE2ETest, DownReachesTheLastOfThirtyRowsWholeInTheList)
+{
+    std::filesystem::copy_file(std::string(SV_SOURCE_DIR) + "/tests/e2e/catalogues/thirty.json",
+                               m_data.Path() + "/catalogue.json", std::filesystem::copy_options::overwrite_existing);
+    constexpr int kRows = 30;
+    WizardRun run(m_env);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForId(kFirstRowId + kRows - 1, kLimitMs)) << LogTail();
+    e2e::XWindow window;
+    ASSERT_TRUE(FocusMainWindow(run, window));
+    ASSERT_TRUE(PressUntil(run, "Tab", WithText("一键安装"))) << "Tab never reached a row's button";
+
+    // The row of the focused control, found in a fresh look at the window.
+    auto rowOfFocus = [&](const e2e::Control& focused, e2e::Control& list) -> int {
+        const std::optional<e2e::Control> tree = run.MainTree();
+        const e2e::Control* shownList = tree ? tree->Find(kModelListId) : nullptr;
+        if (!shownList)
+            return -1;
+        list = *shownList;
+        for (int row = 0; row < kRows; ++row) {
+            const e2e::Control* rowControl = shownList->Find(kFirstRowId + row);
+            const e2e::Control* button = rowControl ? rowControl->Find(focused.id) : nullptr;
+            if (button && button->identity == focused.identity)
+                return row;
+        }
+        return -1;
+    };
+    e2e::Control list;
+    const auto last = PressUntil(
+        run, "Down", [&](const e2e::Control& c) { return rowOfFocus(c, list) == kRows - 1; }, kRows);
+    ASSERT_TRUE(last) << "Down did not reach the last row";
+    const e2e::Control* lastRow = list.Find(kFirstRowId + kRows - 1);
+    ASSERT_NE(lastRow, nullptr);
+    EXPECT_TRUE(Inside(*lastRow, list)) << "the last row is not whole in the list";
+    EXPECT_TRUE(RingShowsLeftOf(window, *last, 96));
+
+    const auto above = PressUntil(run, "Up", [](const e2e::Control&) { return true; }, 1);
+    ASSERT_TRUE(above);
+    EXPECT_EQ(rowOfFocus(*above, list), kRows - 2);
 }
 
 } // namespace
