@@ -3,6 +3,7 @@
 #include "app/CInitDlg.h"
 #include "app/InstallSteps.h"
 #include "app/ModelCatalogue.h"
+#include "app/ModelFolder.h"
 #include "app/WizardIds.h"
 #include "diag/Log.h"
 #include "platform/EventLoop.h"
@@ -47,6 +48,7 @@ void CInitDlgContainer::OnCreate()
     const std::wstring folder = app::CInstallSteps::RegisteredFolder();
     const std::wstring ollama = app::CInstallSteps::OllamaPath(folder);
     const std::wstring models = app::CInstallSteps::ModelsFolder(folder);
+    m_modelFolder = models;
     bNeedCheck = util::IsFileExist(ollama.c_str()) && util::IsDirExist(models.c_str()) ? 1 : 0;
     SVLOG("InitDlg bNeedCheck:%d", bNeedCheck);
     if (bNeedCheck == 1)
@@ -129,6 +131,14 @@ void CInitDlgContainer::NetCallback(const service::ServiceResult& result)
     // marks are asked for.
     m_list = app::CModelCatalogue::UsableEntries(result.data);
     if (bNeedCheck != 1) {
+        Finish(true, &m_list);
+        return;
+    }
+    if (const std::wstring notice = m_ollama.LastStart().Notice(); !notice.empty()) {
+        SVLOG("InitDlg the runtime's port %d is held by another program: installed marks come from the model folder",
+              m_ollama.LastStart().Port());
+        MarkInstalled(m_list, app::CModelFolder::NameList(m_modelFolder));
+        m_owner->SetRuntimeNotice(notice);
         Finish(true, &m_list);
         return;
     }

@@ -202,6 +202,8 @@ void CSeravonMainContainer::RunStartupQuery()
     Invalidate();
     if (result == 1 && m_page1) {
         m_page1->SetList(dialog.List());
+        if (!dialog.RuntimeNotice().empty())
+            wizard::ShowNotice(GetHwnd(), dialog.RuntimeNotice());
         return;
     }
     // Without the catalogue the window would show its frame and nothing else:
@@ -321,6 +323,12 @@ void CSeravonMainContainer::OnRuntimeStarted()
     if (m_runtimeWatch) {
         StopTimer(m_runtimeWatch);
         m_runtimeWatch = 0;
+    }
+    // The chat client would talk to the other program's runtime, which has
+    // none of our models: the user stops it first and opens again.
+    if (const std::wstring notice = m_ollama.LastStart().Notice(); !notice.empty()) {
+        ShowAgain(notice);
+        return;
     }
     const std::wstring folder = InstalledFolder();
     const std::wstring chatbox = app::CInstallSteps::ChatboxPath(folder);

@@ -4,6 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
+#include "platform/Processes.h"
 #include "platform/ThreadSignalStack.h"
 #include "support/SysUtils.h"
 
@@ -16,10 +17,12 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr auto kSettlePause = std::chrono::milliseconds(3000);
+constexpr auto kPortPollPause = std::chrono::milliseconds(50);
 constexpr size_t kEnvReadBackLimit = 256;
 
 std::string Utf8(const std::wstring& text)
@@ -59,6 +62,30 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// After the kill by name (one process of each name) a runtime of ours may still
+// hold the port: a second server, or one the name did not catch. Every process
+// running our runtime program is ours to end; what answers after that is not ours.
+bool PortHeldByAnotherProgram(const app::CRuntimeAddress& address, const std::string& ollama)
+{
+    if (!address.Answers(COllamaImpl::kCheckTimeoutMs))
+        return false;
+    const std::vector<pid_t> ours = platform::FindProcessesRunning(ollama);
+    if (ours.empty())
+        return true;
+    SVLOG("runLlmsThread port %d answers: ending %d more processes of %s", address.Port(), int(ours.size()),
+          ollama.c_str());
+    for (pid_t pid : ours)
+        platform::TerminateProcess(pid);
+    // The port closes as soon as the ended processes are gone.
+    const auto limit = std::chrono::steady_clock::now() + kSettlePause;
+    while (address.Answers(COllamaImpl::kCheckTimeoutMs)) {
+        if (std::chrono::steady_clock::now() > limit)
+            return true;
+        std::this_thread::sleep_for(kPortPollPause);
+    }
+    return false;
+}
+
 } // namespace
 
 void COllamaImpl::RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, const std::wstring& strModelDir)
@@ -69,7 +96,12 @@ void COllamaImpl::RunLlms(HWND hWnd, HJOB hJob, const std::wstring& strOllama, c
     // other threads read them.
     if (util::IsFileExist(strOllama.c_str()))
         SetModelsVariable(strModelDir);
-    std::thread(runLlmsThread, hWnd, hJob, strOllama, strModelDir).detach();
+    // A fresh outcome per start: a worker still running from an earlier start
+    // fills in its own.
+    m_lastStart = std::make_shared<app::CRuntimeStart>();
+    std::thread(runLlmsThread, hWnd, hJob, strOllama, strModelDir, app::CRuntimeAddress::FromEnvironment(),
+                m_lastStart)
+        .detach();
 }
 
 void COllamaImpl::SetModelsVariable(const std::wstring& strModelDir)
@@ -84,7 +116,8 @@ void COllamaImpl::SetModelsVariable(const std::wstring& strModelDir)
     SVLOGW(L"OLLAMA_MODELS in current process: %ws", value.c_str());
 }
 
-void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama, std::wstring strModelDir)
+void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama, std::wstring strModelDir,
+                                app::CRuntimeAddress address, std::shared_ptr<app::CRuntimeStart> start)
 {
     platform::ThreadSignalStack::EnsureForThisThread();
     if (!util::IsFileExist(strOllama.c_str()))
@@ -97,9 +130,18 @@ void COllamaImpl::runLlmsThread(HWND hWnd, HJOB /*hJob*/, std::wstring strOllama
     bool canEnterModelDir = IsFolder(modelDir);
     SVLOGW(L"runLlmsThread strModelDir:%ws, strOllama:%ws", strModelDir.c_str(), strOllama.c_str());
 
-    // The child starts in the model folder with OLLAMA_MODELS naming it; when
-    // that folder cannot be entered it starts where the program is.
-    StartList(strOllama, modelDir, canEnterModelDir ? modelDir : std::string());
+    // With our runtimes ended, whatever still answers on the port is another
+    // program (a system service, say). A runtime started now could not listen,
+    // and the one answering would be asked for models it never had.
+    if (PortHeldByAnotherProgram(address, Utf8(strOllama))) {
+        SVLOG("runLlmsThread port %d is held by another program: the runtime is not started", address.Port());
+        start->Finish(app::CRuntimeStart::Outcome::PortTaken, address.Port());
+    } else {
+        // The child starts in the model folder with OLLAMA_MODELS naming it;
+        // when that folder cannot be entered it starts where the program is.
+        StartList(strOllama, modelDir, canEnterModelDir ? modelDir : std::string());
+        start->Finish(app::CRuntimeStart::Outcome::Started, address.Port());
+    }
     if (hWnd)
         platform::PostMessage(hWnd, WM_LLMS_STARTED, 0, 0);
 }
@@ -111,50 +153,7 @@ bool COllamaImpl::KillProcessByName(const wchar_t* name)
 
 std::string COllamaImpl::TagsUrl()
 {
-    const char* variable = std::getenv("OLLAMA_HOST");
-    std::string text = variable ? variable : "";
-    while (!text.empty() && (text.front() == ' ' || text.front() == '"' || text.front() == '\''))
-        text.erase(text.begin());
-    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\''))
-        text.pop_back();
-    if (text.empty())
-        return "http://localhost:11434/api/tags";
-
-    std::string scheme = "http";
-    std::string defaultPort = "11434";
-    if (size_t mark = text.find("://"); mark != std::string::npos) {
-        scheme = text.substr(0, mark);
-        defaultPort = scheme == "https" ? "443" : "80";
-        text = text.substr(mark + 3);
-    }
-    std::string path;
-    if (size_t slash = text.find('/'); slash != std::string::npos) {
-        path = text.substr(slash);
-        text = text.substr(0, slash);
-        while (!path.empty() && path.back() == '/')
-            path.pop_back();
-    }
-    std::string host = text;
-    std::string port = defaultPort;
-    bool bracketed = !text.empty() && text.front() == '[';
-    size_t colon = text.rfind(':');
-    bool hasPort = colon != std::string::npos && (bracketed ? colon > 0 && text[colon - 1] == ']'
-                                                            : text.find(':') == colon);
-    if (hasPort) {
-        host = text.substr(0, colon);
-        std::string digits = text.substr(colon + 1);
-        char* end = nullptr;
-        long number = std::strtol(digits.c_str(), &end, 10);
-        if (!digits.empty() && *end == '\0' && number >= 0 && number <= 65535)
-            port = digits;
-    }
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    if (host.empty())
-        host = "localhost";
-    if (host.find(':') != std::string::npos)
-        host = "[" + host + "]";
-    return scheme + "://" + host + ":" + port + path + "/api/tags";
+    return app::CRuntimeAddress::FromEnvironment().TagsUrl();
 }
 
 bool COllamaImpl::CheckModelInstalled(const std::string& strModelName)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -200,6 +201,8 @@ TEST_F(OllamaImplTest, StartEndsOneOldRuntimeAndLeavesOneServingTheModelFolder)
     EXPECT_EQ(platform::RunMessageLoop(), 0);
     platform::DestroyWindow(window);
     ASSERT_TRUE(started);
+    EXPECT_EQ(ollama.LastStart().Result(), app::CRuntimeStart::Outcome::Started);
+    EXPECT_EQ(ollama.LastStart().Notice(), L"");
 
     // The worker changed neither our environment nor our current folder; the
     // folder with a space reached the runtime unquoted through its own start.
@@ -219,6 +222,128 @@ TEST_F(OllamaImplTest, StartEndsOneOldRuntimeAndLeavesOneServingTheModelFolder)
     for (pid_t pid : platform::FindProcessesByName("ollama"))
         if (ServesPort(pid, m_port))
             kill(pid, SIGKILL);
+}
+
+// A loopback listener on a port that takes connections and never answers.
+class SilentListener {
+public:
+    explicit SilentListener(int port)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        m_listening = bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(m_fd, 8) == 0;
+    }
+    ~SilentListener() { close(m_fd); }
+    bool Listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// Runs one start to its WM_LLMS_STARTED; false when none came within a minute.
+bool RunStart(COllamaImpl& ollama, const fs::path& program, const fs::path& models)
+{
+    bool started = false;
+    platform::HWND window = platform::CreateWindowHandle(
+        [&](platform::HWND, platform::UINT message, platform::WPARAM, platform::LPARAM) -> platform::LRESULT {
+            if (message == WM_LLMS_STARTED) {
+                started = true;
+                platform::PostQuitMessage(0);
+            } else if (message == platform::WM_TIMER) {
+                platform::PostQuitMessage(1);
+            }
+            return 0;
+        });
+    platform::SetTimer(window, 1, 60000, nullptr);
+    ollama.RunLlms(window, nullptr, util::MultiByteToWide(program.string(), util::CP_UTF8),
+                   util::MultiByteToWide(models.string(), util::CP_UTF8));
+    platform::RunMessageLoop();
+    platform::DestroyWindow(window);
+    return started;
+}
+
+TEST(RuntimeAddressTest, AnswersWhileSomethingListens)
+{
+    const int port = FreePort();
+    const app::CRuntimeAddress address = app::CRuntimeAddress::Parse("127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(address.Port(), port);
+    EXPECT_FALSE(address.Answers(COllamaImpl::kCheckTimeoutMs));
+    {
+        SilentListener listener(port);
+        ASSERT_TRUE(listener.Listening());
+        EXPECT_TRUE(address.Answers(COllamaImpl::kCheckTimeoutMs));
+    }
+    EXPECT_FALSE(address.Answers(COllamaImpl::kCheckTimeoutMs));
+}
+
+// What answers on the runtime's port when a start begins. Another program
+// (another install's runtime with models of its own, or something that is no
+// runtime at all) is left alone: nothing is started that could not listen, and
+// the start says which port is taken. A runtime of ours that the kill by name
+// missed is ended and replaced.
+TEST_F(OllamaImplTest, StartTellsAPortHeldByAnotherProgramFromOneOfOurs)
+{
+    StandInLock lock;
+    // Our runtime program under a name of its own: the start must recognise
+    // its processes by the program, not by the name "ollama".
+    const fs::path ours = m_root / "runtime-of-ours";
+    fs::copy_file(kStandIn, ours);
+    enum class Holder { OtherRuntime, SilentListener, OurRuntime };
+    struct Case {
+        Holder holder;
+        const char* what;
+        app::CRuntimeStart::Outcome outcome;
+    } cases[] = {
+        { Holder::OtherRuntime, "another install's runtime", app::CRuntimeStart::Outcome::PortTaken },
+        { Holder::SilentListener, "a listener that never answers", app::CRuntimeStart::Outcome::PortTaken },
+        { Holder::OurRuntime, "a runtime of ours", app::CRuntimeStart::Outcome::Started },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_port = FreePort();
+        setenv("OLLAMA_HOST", ("127.0.0.1:" + std::to_string(m_port)).c_str(), 1);
+        platform::ChildProcess server;
+        std::unique_ptr<SilentListener> listener;
+        if (c.holder == Holder::SilentListener) {
+            listener = std::make_unique<SilentListener>(m_port);
+            ASSERT_TRUE(listener->Listening());
+        } else {
+            const fs::path program = c.holder == Holder::OurRuntime ? ours : m_root / "other-runtime";
+            const fs::path models = c.holder == Holder::OurRuntime ? m_models : m_root / "other models";
+            fs::copy_file(kStandIn, program, fs::copy_options::skip_existing);
+            fs::create_directories(models);
+            platform::ChildOptions options;
+            options.commandLine = platform::CommandLine::Quote(program.string()) + " serve";
+            options.environment = { { "OLLAMA_MODELS", models.string() } };
+            options.job = &m_job;
+            ASSERT_TRUE(server.Start(options));
+            ASSERT_TRUE(WaitFor([] { return COllamaImpl().CheckModelInstalled(""); })) << "the holder never answered";
+        }
+
+        COllamaImpl ollama;
+        ASSERT_TRUE(RunStart(ollama, ours, m_models));
+        EXPECT_EQ(ollama.LastStart().Result(), c.outcome);
+        EXPECT_EQ(ollama.LastStart().Port(), m_port);
+        if (c.outcome == app::CRuntimeStart::Outcome::PortTaken) {
+            EXPECT_NE(ollama.LastStart().Notice().find(std::to_wstring(m_port)), std::wstring::npos);
+            for (pid_t pid : platform::FindProcessesRunning(ours.string()))
+                EXPECT_FALSE(ServesPort(pid, m_port)) << "a runtime was started for a port it cannot have: " << pid;
+        } else {
+            EXPECT_EQ(ollama.LastStart().Notice(), L"");
+            EXPECT_TRUE(WaitFor([&] { return server.HasExited(); })) << "our old runtime was not ended";
+            EXPECT_TRUE(WaitFor([] { return COllamaImpl().CheckModelInstalled("seravon-r1:1.5b"); }))
+                << "no runtime of ours serves the model folder";
+        }
+        if (c.holder == Holder::OtherRuntime) {
+            EXPECT_FALSE(server.HasExited()) << "the other program's runtime was ended";
+        }
+        for (pid_t pid : platform::FindProcessesRunning(ours.string()))
+            kill(pid, SIGKILL);
+    }
 }
 
 TEST_F(OllamaImplTest, MissingProgramStartsAndPostsNothing)

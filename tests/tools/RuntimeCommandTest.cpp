@@ -12,6 +12,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -61,5 +64,32 @@ TEST(RuntimeCommand, StartLeavesARuntimeThatModelInstalledAsks)
                 kill(pid, SIGKILL);
     }
     EXPECT_EQ(Svtool({ "runtime", "start", (root / "missing").string(), models.string() }).exitCode, 1);
+    fs::remove_all(root);
+}
+
+TEST(RuntimeCommand, StartFailsWhenAnotherProgramHoldsThePort)
+{
+    std::string pattern = (fs::temp_directory_path() / "runtimecmd-XXXXXX").string();
+    fs::path root = mkdtemp(pattern.data());
+    fs::copy_file(fs::path(SV_BIN_DIR) / "ollama", root / "ollama");
+    fs::create_directories(root / "models");
+    // Something that takes connections on the runtime's port and is none of ours.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    setenv("OLLAMA_HOST", ("127.0.0.1:" + port).c_str(), 1);
+    {
+        StandInLock lock;
+        ProgramRun start = Svtool({ "runtime", "start", (root / "ollama").string(), (root / "models").string() });
+        EXPECT_EQ(start.exitCode, 1) << start.output;
+        EXPECT_NE(start.output.find("port " + port + " is held by another program"), std::string::npos) << start.output;
+    }
+    close(listener);
     fs::remove_all(root);
 }

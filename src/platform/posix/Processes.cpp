@@ -45,7 +45,7 @@ bool IsZombie(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-std::string ExeFileName(pid_t pid)
+std::string ExePath(pid_t pid)
 {
     char target[PATH_MAX];
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
@@ -56,7 +56,28 @@ std::string ExeFileName(pid_t pid)
     const std::string deleted = " (deleted)";   // the program file was replaced or removed
     if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
-    return FileNameOf(exe);
+    return exe;
+}
+
+std::string ExeFileName(pid_t pid) { return FileNameOf(ExePath(pid)); }
+
+template <typename Match>
+std::vector<pid_t> FindProcesses(Match matches)
+{
+    std::vector<pid_t> found;
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+    if (!proc)
+        return found;
+    while (dirent* entry = readdir(proc.get())) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        if (matches(static_cast<pid_t>(pid)) && !IsZombie(static_cast<pid_t>(pid)))
+            found.push_back(static_cast<pid_t>(pid));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // The names a process answers to: the file name of its executable, the file
@@ -90,26 +111,22 @@ std::vector<std::string> NamesOf(pid_t pid)
 
 std::vector<pid_t> FindProcessesByName(const std::string& name)
 {
-    std::vector<pid_t> found;
     if (name.empty())
-        return found;
+        return {};
     const std::string wanted = Lower(name);
-    std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
-    if (!proc)
-        return found;
-    while (dirent* entry = readdir(proc.get())) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0')
-            continue;
-        const auto names = NamesOf(static_cast<pid_t>(pid));
-        const bool matches = std::any_of(names.begin(), names.end(),
-                                         [&](const std::string& candidate) { return candidate == wanted; });
-        if (matches && !IsZombie(static_cast<pid_t>(pid)))
-            found.push_back(static_cast<pid_t>(pid));
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return FindProcesses([&](pid_t pid) {
+        const auto names = NamesOf(pid);
+        return std::any_of(names.begin(), names.end(), [&](const std::string& candidate) { return candidate == wanted; });
+    });
+}
+
+std::vector<pid_t> FindProcessesRunning(const std::string& program)
+{
+    char resolved[PATH_MAX];
+    if (program.empty() || !realpath(program.c_str(), resolved))
+        return {};
+    const std::string wanted = resolved;
+    return FindProcesses([&](pid_t pid) { return ExePath(pid) == wanted; });
 }
 
 bool TerminateProcess(pid_t pid)

@@ -1,6 +1,7 @@
 // svtool runtime start OLLAMA MODELS_DIR [--wait SECONDS]: starts the local model
 // runtime the way the assistant does; succeeds when the start has reported back.
-// With --wait it also waits until the runtime's local API answers.
+// With --wait it also waits until the runtime's local API answers. Fails when
+// another program already holds the runtime's port.
 
 #include "CommandRegistry.h"
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,9 @@ int RunRuntime(const std::vector<std::string>& args)
     platform::DestroyWindow(window);
     if (!started)
         return svtool::Fail("the runtime start did not report back");
+    if (runtime.LastStart().Result() == app::CRuntimeStart::Outcome::PortTaken)
+        return svtool::Fail("port " + std::to_string(runtime.LastStart().Port()) +
+                            " is held by another program: stop the other runtime first");
     std::printf("runtime started: %s list (OLLAMA_MODELS=%s)\n", ollama.c_str(), models.c_str());
     if (waitSeconds > 0 && !WaitForApi(waitSeconds))
         return svtool::Fail("the runtime's local API did not answer at " + COllamaImpl::TagsUrl());

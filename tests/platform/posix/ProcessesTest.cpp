@@ -111,6 +111,36 @@ TEST_F(ProcessesTest, TerminateEndsTheProcessAndItIsGoneFromTheList)
     EXPECT_FALSE(TerminateProcess(child)) << "signal delivered to a reaped process";
 }
 
+// By program the file itself counts, reached through any path to it; a copy
+// of it elsewhere, or argv[0], does not.
+TEST_F(ProcessesTest, FindsByTheProgramFileWhateverPathLeadsToIt)
+{
+    const pid_t runtime = Start("runtime");
+    const pid_t copy = Start("runtime copy");
+    const pid_t pretender = Start("pretender", m_folder / "runtime");
+    std::filesystem::create_directories(m_folder / "sub");
+    std::filesystem::create_symlink(m_folder / "runtime", m_folder / "sub/link to runtime");
+
+    struct Case {
+        std::string program;
+        pid_t expected;     // 0: none of ours
+    };
+    const std::vector<Case> cases = {
+        {m_folder / "runtime", runtime},
+        {m_folder / "sub/../runtime", runtime},
+        {m_folder / "sub/link to runtime", runtime},
+        {m_folder / "runtime copy", copy},
+        {m_folder / "absent", 0},
+        {"", 0},
+    };
+    const std::vector<pid_t> ours = {runtime, copy, pretender};
+    for (const auto& c : cases) {
+        const auto found = FindProcessesRunning(c.program);
+        for (pid_t pid : ours)
+            EXPECT_EQ(Contains(found, pid), pid == c.expected) << c.program << " / pid " << pid;
+    }
+}
+
 TEST(ProcessesGuardTest, NeverSignalsProcessGroups)
 {
     // kill(0) and kill(-1) would hit this test's group or every process.

@@ -6,6 +6,8 @@
 #include "support/jsondata/Data.h"
 #include "ui/CVirSkinMainDlg.h"
 
+#include <string>
+
 namespace platform {
 class Job;
 }
@@ -19,8 +21,13 @@ public:
     // The catalogue the query returned (the "model" list).
     const jsondata::Data& List() const { return m_list; }
     void SetList(const jsondata::Data& list) { m_list = list; }
+    // What the runtime restart has to tell the user (another program holds its
+    // port); empty when nothing.
+    const std::wstring& RuntimeNotice() const { return m_runtimeNotice; }
+    void SetRuntimeNotice(const std::wstring& text) { m_runtimeNotice = text; }
 
 private:
     platform::Job* m_job;
     jsondata::Data m_list;
+    std::wstring m_runtimeNotice;
 };

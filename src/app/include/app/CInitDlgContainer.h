@@ -2,7 +2,10 @@
 // The start-up dialog's content. When an installation is registered
 // (bNeedCheck), it restarts the runtime first and waits for it; then it asks
 // the service for the configuration, marks each catalogue entry "installed" by
-// asking the runtime, and ends the dialog with the result.
+// asking the runtime, and ends the dialog with the result. When another
+// program holds the runtime's port, the marks come from the model folder on
+// disk instead (the runtime answering there would call every model missing)
+// and the owner gets the notice to show.
 
 #include "app/OllamaImpl.h"
 #include "service/ServiceRequest.h"
@@ -55,6 +58,7 @@ private:
     miniskin::UINT_PTR m_timerId = 0;
     miniskin::UINT_PTR m_readyTimer = 0;
     uint64_t m_runtimeDeadline = 0;
+    std::wstring m_modelFolder;
     jsondata::Data m_list;
     COllamaImpl m_ollama;
 };

@@ -11,6 +11,9 @@ namespace platform {
 // Processes whose executable name (comm, or the last component of
 // /proc/PID/exe, or argv[0]'s file name) equals name without regard to case.
 std::vector<pid_t> FindProcessesByName(const std::string& name);
+// Processes running the program file at path (compared after resolving links),
+// as far as this user may see: another user's processes are not found.
+std::vector<pid_t> FindProcessesRunning(const std::string& program);
 // Sends SIGKILL; true when the signal was delivered.
 bool TerminateProcess(pid_t pid);
 
