@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -62,14 +63,25 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// The processes listening on the port that run our runtime program.
+std::vector<pid_t> OurRuntimesOnPort(int port, const std::string& ollama)
+{
+    const std::vector<pid_t> programs = platform::FindProcessesRunning(ollama);
+    std::vector<pid_t> ours;
+    for (pid_t pid : platform::FindProcessesListeningOn(port))
+        if (std::find(programs.begin(), programs.end(), pid) != programs.end())
+            ours.push_back(pid);
+    return ours;
+}
+
 // After the kill by name (one process of each name) a runtime of ours may still
-// hold the port: a second server, or one the name did not catch. Every process
-// running our runtime program is ours to end; what answers after that is not ours.
+// hold the port: a second server, or one the name did not catch. A listener
+// running our runtime program is ours to end; any other is not.
 bool PortHeldByAnotherProgram(const app::CRuntimeAddress& address, const std::string& ollama)
 {
     if (!address.Answers(COllamaImpl::kCheckTimeoutMs))
         return false;
-    const std::vector<pid_t> ours = platform::FindProcessesRunning(ollama);
+    const std::vector<pid_t> ours = OurRuntimesOnPort(address.Port(), ollama);
     if (ours.empty())
         return true;
     SVLOG("runLlmsThread port %d answers: ending %d more processes of %s", address.Port(), int(ours.size()),

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace platform {
@@ -127,6 +128,60 @@ std::vector<pid_t> FindProcessesRunning(const std::string& program)
         return {};
     const std::string wanted = resolved;
     return FindProcesses([&](pid_t pid) { return ExePath(pid) == wanted; });
+}
+
+namespace {
+
+// Inodes of the listening TCP sockets on port in one of /proc/net/tcp, tcp6.
+void AddListeningInodes(const char* table, int port, std::vector<std::string>& inodes)
+{
+    std::string text;
+    std::string error;
+    if (fileops::ReadWholeFile(table, text, error) != fileops::ReadStatus::Ok)
+        return;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);   // the column names
+    constexpr const char* kListen = "0A";
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+            continue;
+        const size_t colon = local.rfind(':');
+        if (colon == std::string::npos || state != kListen)
+            continue;
+        if (std::strtol(local.c_str() + colon + 1, nullptr, 16) == port)
+            inodes.push_back("socket:[" + inode + "]");
+    }
+}
+
+bool HoldsAnyOf(pid_t pid, const std::vector<std::string>& sockets)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir(folder.c_str()), closedir);
+    if (!fds)
+        return false;   // another user's process: its descriptors are not ours to see
+    while (dirent* entry = readdir(fds.get())) {
+        char target[64];
+        const std::string link = folder + "/" + entry->d_name;
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::find(sockets.begin(), sockets.end(), std::string(target, size_t(length))) != sockets.end())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<pid_t> FindProcessesListeningOn(int port)
+{
+    std::vector<std::string> sockets;
+    AddListeningInodes("/proc/net/tcp", port, sockets);
+    AddListeningInodes("/proc/net/tcp6", port, sockets);
+    if (sockets.empty())
+        return {};
+    return FindProcesses([&](pid_t pid) { return HoldsAnyOf(pid, sockets); });
 }
 
 bool TerminateProcess(pid_t pid)

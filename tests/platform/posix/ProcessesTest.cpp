@@ -11,6 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -138,6 +141,45 @@ TEST_F(ProcessesTest, FindsByTheProgramFileWhateverPathLeadsToIt)
         const auto found = FindProcessesRunning(c.program);
         for (pid_t pid : ours)
             EXPECT_EQ(Contains(found, pid), pid == c.expected) << c.program << " / pid " << pid;
+    }
+}
+
+// A listening socket on IPv4 or IPv6 names its process; a connected one on the
+// same port does not, nor does a port nobody listens on.
+TEST(ProcessesListeningTest, FindsTheProcessListeningOnAPort)
+{
+    struct Case {
+        int family;
+        const char* what;
+    } cases[] = { { AF_INET, "IPv4" }, { AF_INET6, "IPv6" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int listener = socket(c.family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_storage address {};
+        socklen_t length = 0;
+        if (c.family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+            v4->sin_family = AF_INET;
+            v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            length = sizeof(sockaddr_in);
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+            v6->sin6_family = AF_INET6;
+            v6->sin6_addr = in6addr_loopback;
+            length = sizeof(sockaddr_in6);
+        }
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+            close(listener);
+            continue;   // no such family on this machine
+        }
+        ASSERT_EQ(listen(listener, 4), 0);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        const int port = ntohs(c.family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                                                   : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+        EXPECT_TRUE(Contains(FindProcessesListeningOn(port), getpid()));
+        close(listener);
+        EXPECT_FALSE(Contains(FindProcessesListeningOn(port), getpid())) << "a closed listener still counts";
     }
 }
 

@@ -14,6 +14,9 @@ std::vector<pid_t> FindProcessesByName(const std::string& name);
 // Processes running the program file at path (compared after resolving links),
 // as far as this user may see: another user's processes are not found.
 std::vector<pid_t> FindProcessesRunning(const std::string& program);
+// Processes holding a listening TCP socket (IPv4 or IPv6) on port, as far as
+// this user may see their descriptors: another user's processes are not found.
+std::vector<pid_t> FindProcessesListeningOn(int port);
 // Sends SIGKILL; true when the signal was delivered.
 bool TerminateProcess(pid_t pid);
 
