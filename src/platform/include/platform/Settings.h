@@ -1,5 +1,6 @@
 #pragma once
-// The settings store that stands in for the Windows registry.
+// The settings store: the registry on Windows (win32/Settings.cpp), and on
+// Linux a store of our own that stands in for it, described here.
 //
 // Three hives (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT), each a
 // human-readable file; keys are backslash-separated paths matched without regard
@@ -74,7 +75,9 @@ bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& name
 bool DeleteKey(HKEY root, const std::wstring& subKey);
 
 // The file that holds a hive (for tools and tests): <folder>/HKCU.reg,
-// HKLM.reg or HKCR.reg; empty for an unknown root.
+// HKLM.reg or HKCR.reg; empty for an unknown root, and on Windows, where
+// SVASSISTANT_REGISTRY names a key under HKEY_CURRENT_USER that the three
+// roots move under instead.
 std::string HivePath(HKEY root);
 
 } // namespace Settings
