@@ -4,49 +4,14 @@
 #include "NativePath.h"
 #include "support/SysUtils.h"
 
-#include <atomic>
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace util {
-
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// A link is replaced through to the file it names, not turned into a file.
-std::string ResolveLink(const std::string& path)
-{
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-std::string TempNameBeside(const std::string& path)
-{
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
-
-} // namespace
 
 bool ReadWholeFile(const std::wstring& path, std::string& out)
 {
@@ -75,31 +40,18 @@ bool ReadWholeFile(const std::wstring& path, std::string& out)
     return !out.empty();
 }
 
-// The new content goes to a temporary file beside the target, which then
-// replaces it in one rename: a failed or interrupted write leaves the old file
-// as it was instead of a half-written one. An existing file keeps its mode.
+// The new content replaces the file in one step (platform::AtomicFile): a
+// failed or interrupted write leaves the old file as it was instead of a
+// half-written one. An existing file keeps its permissions; a link is
+// followed.
 bool WriteWholeFile(const wchar_t* path, const void* data, DWORD size)
 {
     std::string native;
     if (!NativePath::FromWide(path, native) || (!data && size > 0))
         return false;
-    native = ResolveLink(native);
-    struct stat existing;
-    const bool hadFile = ::stat(native.c_str(), &existing) == 0;
-    if (hadFile && S_ISDIR(existing.st_mode))
-        return false;
-
-    const std::string temp = TempNameBeside(native);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, static_cast<const char*>(data), size) &&
-              (!hadFile || ::fchmod(fd, existing.st_mode & 07777) == 0) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    std::string error;
+    return platform::AtomicFile::Replace(native, std::string(static_cast<const char*>(data), size),
+                                         platform::FileAccess::KeepExisting, error);
 }
 
 bool WriteWholeFile(const wchar_t* path, const std::string& data)

@@ -2,10 +2,11 @@
 // A temporary folder removed with its contents when the helper goes, and
 // whole-file text reads and writes for the files tests put in it.
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,10 +14,22 @@ namespace svtest {
 
 class TempFolder {
 public:
+    // A new folder only this test may use (mkdtemp's contract, in std terms so
+    // that it builds for Windows too); an empty path when none can be made.
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "svtest-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "svtest-%08x", static_cast<unsigned>(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(base / name, ec)) {
+                std::filesystem::permissions(base / name, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, ec);
+                m_path = (base / name).string();
+            }
+        }
     }
     ~TempFolder()
     {

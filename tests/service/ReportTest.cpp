@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <csignal>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <set>
 #include <chrono>
 #include <thread>
+
+#include <sys/resource.h>
 
 using service::CReport;
 using svtest::ReadText;
@@ -318,6 +321,36 @@ TEST_F(ReportTest, SealingFailureSkipsTheSendWithoutCountingIt)
     report->UnintReport();
 }
 
+namespace {
+
+// While it lives, no file of this process can grow beyond a few bytes: writes
+// fail part way, as on a full disk (permissions would not stop a test run as
+// root). SIGXFSZ is ignored meanwhile, so the write fails instead of killing.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler = SIG_DFL;
+};
+
+} // namespace
+
 TEST_F(ReportTest, AFailedQueueWriteLeavesThePreviousFileWhole)
 {
     ReportEndpoint endpoint({Answer::Accept});
@@ -326,12 +359,14 @@ TEST_F(ReportTest, AFailedQueueWriteLeavesThePreviousFileWhole)
     const std::string before = ReadText(File());
     ASSERT_EQ(1u, QueueOnDisk(File()).size());
 
-    // The temporary file cannot be made, so the replacement never happens.
-    fs::create_directory(File() + ".tmp");
-    report->AddReportData(Event(2));
+    // The new queue cannot be written whole (as on a full disk), so the
+    // replacement never happens.
+    {
+        FileSizeLimit full(16);
+        report->AddReportData(Event(2));
+    }
     EXPECT_EQ(before, ReadText(File()));
     EXPECT_EQ(1u, QueueOnDisk(File()).size());
-    fs::remove(File() + ".tmp");
     report->UnintReport();
     EXPECT_EQ(2u, QueueOnDisk(File()).size()) << "the shutdown write carries the whole queue";
 }

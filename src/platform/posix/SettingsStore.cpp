@@ -1,10 +1,10 @@
 #include "SettingsStore.h"
 
-#include "AtomicFile.h"
 #include "FileOps.h"
 #include "HiveCache.h"
 #include "HiveFile.h"
 #include "HiveLock.h"
+#include "ModeFile.h"
 #include "platform/KnownFolders.h"
 #include "platform/PlatformLog.h"
 
@@ -191,7 +191,7 @@ bool SettingsStore::ModifyUnguarded(const Edit& edit) const
         return change == Change::Unchanged;
     std::string text = HiveFile::Serialise(hive);
     RemoveStaleTemporaries();
-    if (!AtomicFile::Replace(m_path, text, m_fileMode, why)) {
+    if (!modefile::Replace(m_path, text, m_fileMode, why)) {
         PlatformLog(__FILE__, "SettingsStore cannot write %s: %s", m_path.c_str(), why.c_str());
         return false;
     }

@@ -7,9 +7,9 @@
 
 namespace service {
 
-// Replaces path whole: temporary file beside it, fsync, rename. A crash while
-// writing leaves the previous content in place, never a cut-off file. Creates
-// the parent folders when missing.
+// Replaces path whole (platform::AtomicFile, readable by the owner only). A
+// crash while writing leaves the previous content in place, never a cut-off
+// file. Creates the parent folders when missing.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 bool RemoveFile(const std::string& path);
 bool FileExists(const std::string& path);
