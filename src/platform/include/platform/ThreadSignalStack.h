@@ -3,7 +3,9 @@
 // handler can still run when the thread's own stack has overflowed. Every
 // thread the program starts calls EnsureForThisThread() first thing; the stack
 // is freed when the thread ends. A thread without one still gets the handler,
-// only not after a stack overflow.
+// only not after a stack overflow. On Windows the same call makes the thread
+// keep back kSize bytes of its own stack for the exception handler
+// (SetThreadStackGuarantee); UnblockFatalSignals does nothing there.
 
 #include <cstddef>
 
