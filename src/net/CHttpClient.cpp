@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace basic_net {
 
@@ -34,7 +35,7 @@ static size_t SegmentIndex(void* param)
 CHttpClient::CHttpClient(CNetManager* manager)
     : m_pNetMgr(manager), m_checkFlags(CNetConfig::Current().DefaultCheckFlags())
 {
-    m_handles.push_back({curl_easy_init(), -1, false});
+    m_handles.push_back({curl_easy_init(), -1, -1, false});
     m_body.reserve(1024);
 }
 
@@ -241,6 +242,13 @@ int CHttpClient::Request(const char* url, INetUserCallback* callback, void* user
     m_bMainPaused = false;
     m_bMainMustCarry = false;
     m_bFinishing = false;
+    m_bResumed = false;
+    m_bStartOver = false;
+    m_bStartedOver = false;
+    m_bMainEnded = false;
+    m_resumedBytes = 0;
+    m_state = CDownloadState{};
+    m_state.url = m_url;
     m_finish = NetFinishInfo{};
     {
         std::lock_guard<std::mutex> guard(m_progressLock);
@@ -332,12 +340,15 @@ void CHttpClient::Reset()
         curl_easy_cleanup(m_handles[i].easy);
     m_handles.resize(1);
     m_handles[0].rangeStart = -1;
+    m_handles[0].rangeTotal = -1;
     m_handles[0].ended = false;
     m_nSegments = 1;
     m_nRunning = 0;
     curl_easy_reset(m_handles[0].easy);
     curl_slist_free_all(m_headers);
     m_headers = nullptr;
+    curl_slist_free_all(m_resumeHeaders);
+    m_resumeHeaders = nullptr;
     m_saveFile.Clear();
     m_savePathW.clear();
     m_callback = nullptr;
@@ -457,6 +468,9 @@ std::string CHttpClient::LastHeaderBlock(const std::string& headers)
 void CHttpClient::StartTask(uint32_t serial)
 {
     m_workerSerial = serial;
+    // Before anything can fail: a failure keeps the state of the download it continues.
+    if (m_saveFile.IsSet() && !m_bPost && m_formFiles.empty() && m_formData.empty())
+        PrepareResume();
     if (CFailedHostList::Shared().Contains(m_url)) {
         SVLOG("host of %s failed moments ago, not trying again yet", m_url.c_str());
         m_bHostFailed = true;
@@ -466,7 +480,150 @@ void CHttpClient::StartTask(uint32_t serial)
         return;
     }
     m_bHostFailed = false;
-    m_pNetMgr->AddHandle(m_handles[0].easy, this, 0);
+    if (m_pNetMgr->AddHandle(m_handles[0].easy, this, 0) == R_OK && m_bResumed)
+        StartResumedSegments();
+}
+
+std::string CHttpClient::StatePath() const
+{
+    return CDownloadState::PathFor(m_saveFile.PartPath());
+}
+
+void CHttpClient::PrepareResume()
+{
+    std::string statePath = StatePath();
+    auto state = CDownloadState::Load(statePath);
+    struct stat part;
+    bool partThere = ::stat(m_saveFile.PartPath().c_str(), &part) == 0 && S_ISREG(part.st_mode);
+    if (!state || state->url != m_url || state->missing.empty() || !partThere) {
+        if (state)
+            SVLOG("download state %s belongs to another download, starting over", statePath.c_str());
+        CDownloadState::Remove(statePath);
+        return;  // the part file is truncated at the first write
+    }
+    std::vector<CSegmentMan::Gap> gaps;
+    for (const CDownloadState::Range& range : state->missing)
+        gaps.push_back({range.from, range.to});
+    m_segments.Resume(state->total, gaps);
+    m_state = *state;
+    m_expected = state->total;
+    m_resumedBytes = m_segments.Counted();
+    m_bResumed = true;
+    m_saveFile.ContinueExisting();
+    m_meter.Start(NowMs(), m_resumedBytes);
+    SVLOG("continuing download of %s at %lld of %lld bytes", m_url.c_str(), static_cast<long long>(m_resumedBytes),
+          static_cast<long long>(state->total));
+
+    for (curl_slist* line = m_headers; line; line = line->next)
+        m_resumeHeaders = curl_slist_append(m_resumeHeaders, line->data);
+    std::string ifRange = "If-Range: " + state->Validator();
+    m_resumeHeaders = curl_slist_append(m_resumeHeaders, ifRange.c_str());
+    CURL* main = m_handles[0].easy;
+    curl_easy_setopt(main, CURLOPT_HTTPHEADER, m_resumeHeaders);
+    std::string range = m_segments.RangeText(0);
+    curl_easy_setopt(main, CURLOPT_RANGE, range.c_str());
+}
+
+void CHttpClient::StartResumedSegments()
+{
+    CURL* main = m_handles[0].easy;
+    for (size_t i = 1; i < m_segments.SegmentCount(); ++i) {
+        CURL* easy = curl_easy_duphandle(main);
+        if (!easy) {
+            SVLOG("segment %zu could not be created", i);
+            m_pNetMgr->RemoveHandle(main, R_FAIL);
+            return;
+        }
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
+        std::string range = m_segments.RangeText(i);
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+        m_handles.push_back({easy, -1, -1, false});
+        ++m_nRunning;
+        if (m_pNetMgr->AddHandle(easy, this, static_cast<int>(i)) != R_OK) {
+            m_pNetMgr->RemoveHandle(main, R_FAIL);
+            return;
+        }
+    }
+}
+
+void CHttpClient::StartOver()
+{
+    // The earlier bytes are not the file the server has now: none of them stays.
+    SVLOG("resumed download of %s refused, starting over from zero", m_url.c_str());
+    m_bFinishing = true;  // the ranges removed here end quietly
+    for (size_t i = 1; i < m_handles.size(); ++i)
+        m_pNetMgr->RemoveHandle(m_handles[i].easy, R_CANCELED);
+    m_saveFile.DeletePart();
+    CDownloadState::Remove(StatePath());
+    m_pNetMgr->PostLocalTask([this, serial = m_workerSerial] {
+        if (serial != m_serial.load())
+            return;  // stopped meanwhile
+        for (size_t i = 1; i < m_handles.size(); ++i)
+            curl_easy_cleanup(m_handles[i].easy);
+        m_handles.resize(1);
+        m_handles[0].rangeStart = -1;
+        m_handles[0].rangeTotal = -1;
+        m_nRunning = 1;
+        m_segments.Reset();
+        m_expected = -2;
+        m_bResumed = false;
+        m_bStartOver = false;
+        m_bStartedOver = true;
+        m_bMainEnded = false;
+        m_bCompletionScheduled = false;
+        m_bMainPaused = false;
+        m_bMainMustCarry = false;
+        m_bFinishing = false;
+        m_resumedBytes = 0;
+        m_headerText.clear();
+        m_state = CDownloadState{};
+        m_state.url = m_url;
+        m_meter.Start(NowMs());
+        CURL* main = m_handles[0].easy;
+        curl_easy_setopt(main, CURLOPT_RANGE, nullptr);
+        curl_easy_setopt(main, CURLOPT_HTTPHEADER, m_headers);
+        m_pNetMgr->AddHandle(main, this, 0);
+    });
+}
+
+bool CHttpClient::CanKeepState()
+{
+    if (!m_saveFile.IsSet() || m_bPost || !m_formFiles.empty() || !m_formData.empty())
+        return false;
+    if (m_bResumed)
+        return !m_bStartOver;
+    long code = 0;
+    curl_easy_getinfo(m_handles[0].easy, CURLINFO_RESPONSE_CODE, &code);
+    return code == 200 && KnownTotal() > 0 && !m_bEncodedBody && !m_state.Validator().empty();
+}
+
+int64_t CHttpClient::KnownTotal()
+{
+    if (m_expected > 0)
+        return m_expected;
+    curl_off_t length = -1;
+    curl_easy_getinfo(m_handles[0].easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length;
+}
+
+void CHttpClient::SaveState()
+{
+    m_state.total = KnownTotal();
+    m_state.missing.clear();
+    for (const CSegmentMan::Gap& gap : m_segments.Missing(m_state.total))
+        m_state.missing.push_back({gap.from, gap.to});
+    m_state.Save(StatePath());
+}
+
+void CHttpClient::FinishResumed(int retCode)
+{
+    // The main transfer already left the multi handle: finish the request here.
+    if (m_bFinishing)
+        return;
+    NetFinishInfo record;
+    record.ret_code = retCode;
+    m_bMainEnded = false;
+    OnFinish(0, &record);
 }
 
 int CHttpClient::OnEvent(int type, void* info, void* param)
@@ -506,16 +663,28 @@ void CHttpClient::OnHeader(size_t index, NetDataInfo* info)
             m_bEncodedBody = false;
         else if (StartsWithNoCase(line, size, "Content-Encoding:"))
             m_bEncodedBody = strcasecmp(HeaderValue(line, size, 17).c_str(), "identity") != 0;
-        return;
+        if (!m_bResumed) {
+            if (StartsWithNoCase(line, size, "HTTP/"))
+                m_state.etag.clear(), m_state.lastModified.clear();
+            else if (StartsWithNoCase(line, size, "ETag:"))
+                m_state.etag = HeaderValue(line, size, 5);
+            else if (StartsWithNoCase(line, size, "Last-Modified:"))
+                m_state.lastModified = HeaderValue(line, size, 14);
+            return;
+        }
     }
     // A ranged transfer must get the range it asked for, not just any 206.
     if (StartsWithNoCase(line, size, "HTTP/")) {
         m_handles[index].rangeStart = -1;
+        m_handles[index].rangeTotal = -1;
     } else if (StartsWithNoCase(line, size, "Content-Range:")) {
         std::string value = HeaderValue(line, size, 14);
-        long long start = -1;
-        if (std::sscanf(value.c_str(), "bytes %lld-", &start) == 1)
+        long long start = -1, end = -1, total = -1;
+        int fields = std::sscanf(value.c_str(), "bytes %lld-%lld/%lld", &start, &end, &total);
+        if (fields >= 1)
             m_handles[index].rangeStart = start;
+        if (fields == 3)
+            m_handles[index].rangeTotal = total;
     }
 }
 
@@ -523,6 +692,14 @@ bool CHttpClient::SegmentAccepted(size_t index)
 {
     long code = 0;
     curl_easy_getinfo(m_handles[index].easy, CURLINFO_RESPONSE_CODE, &code);
+    if (m_bResumed && (code != 206 || m_handles[index].rangeTotal != m_expected)) {
+        // 200 to If-Range: the file changed; another size: not the file we hold.
+        SVLOG("segment %zu: server answered %ld for %lld bytes, the partial file is stale", index, code,
+              static_cast<long long>(m_handles[index].rangeTotal));
+        if (!m_bStartedOver)
+            m_bStartOver = true;
+        return false;
+    }
     if (code != 206) {
         SVLOG("server does not support Range");
         return false;
@@ -553,7 +730,7 @@ bool CHttpClient::StoreInMemory(int64_t offset, const char* data, size_t length)
 
 void CHttpClient::OnData(size_t index, NetDataInfo* info)
 {
-    if (index > 0 && !SegmentAccepted(index)) {
+    if ((index > 0 || m_bResumed) && !SegmentAccepted(index)) {
         info->result = -1;
         return;
     }
@@ -575,7 +752,12 @@ void CHttpClient::OnData(size_t index, NetDataInfo* info)
     m_segments.AddChunk(index, static_cast<int64_t>(info->size));
     if (m_segments.IsComplete() && !m_bCompletionScheduled) {
         m_bCompletionScheduled = true;
-        m_pNetMgr->PostLocalTask([this] { m_pNetMgr->RemoveHandle(m_handles[0].easy, R_OK); });
+        m_pNetMgr->PostLocalTask([this] {
+            if (m_bMainEnded)
+                FinishResumed(R_OK);
+            else
+                m_pNetMgr->RemoveHandle(m_handles[0].easy, R_OK);
+        });
     }
 }
 
@@ -609,7 +791,7 @@ void CHttpClient::StartSegments()
         curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
         std::string range = m_segments.RangeText(i);
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
-        m_handles.push_back({easy, -1, false});
+        m_handles.push_back({easy, -1, -1, false});
         ++m_nRunning;
         if (m_pNetMgr->AddHandle(easy, this, static_cast<int>(i)) != R_OK) {
             m_pNetMgr->RemoveHandle(main, R_FAIL);
@@ -641,6 +823,9 @@ void CHttpClient::OnProgress(size_t index, const NetProgressInfo* info)
     m_progress.client = this;
     if (!m_meter.TakeReport(now, m_progress.now))
         return;
+    // Once a second the state on disk follows, so a killed program loses little.
+    if (CanKeepState())
+        SaveState();
     m_progress.speed = m_meter.Speed();
     platform::PostMessage(m_hWnd, WM_NET_PROGRESS, m_workerSerial, 0);
 }
@@ -651,7 +836,14 @@ void CHttpClient::FailRecord(NetFinishInfo& record)
         CFailedHostList::Shared().Add(m_url);
     record.responseCode = 0;
     record.size = 0;
-    m_saveFile.Discard();
+    if (record.ret_code != R_WRITE && CanKeepState()) {
+        SaveState();
+        m_saveFile.KeepPart();
+    } else {
+        m_saveFile.Discard();
+        if (m_saveFile.IsSet())
+            CDownloadState::Remove(StatePath());
+    }
     m_body.clear();
     m_headerText.clear();
 }
@@ -660,9 +852,12 @@ void CHttpClient::CompleteRecord(NetFinishInfo& record)
 {
     long code = 0;
     curl_easy_getinfo(m_handles[0].easy, CURLINFO_RESPONSE_CODE, &code);
+    if (m_bResumed && code == 206 && m_segments.IsComplete())
+        code = 200;  // the whole file is there, as a single 200 would have left it
     record.responseCode = static_cast<int32_t>(code);
     record.size = static_cast<uint64_t>(m_segments.BodySize());
     if (m_saveFile.IsSet()) {
+        CDownloadState::Remove(StatePath());
         // Only a whole 2xx body becomes the target file; an error page never does.
         bool keep = code >= 200 && code < 300;
         if (keep && !m_saveFile.Commit()) {
@@ -682,8 +877,29 @@ void CHttpClient::OnFinish(size_t index, const NetFinishInfo* info)
     if (index > 0) {
         m_handles[index].ended = true;
         --m_nRunning;
-        if (!m_bFinishing && !m_segments.RangeDone(index))
+        if (m_bFinishing || m_segments.RangeDone(index)) {
+            if (m_bMainEnded && m_nRunning == 1)
+                FinishResumed(m_segments.IsComplete() ? R_OK : R_FAIL);
+            return;
+        }
+        if (!m_bResumed) {
             LetMainCarryOn();
+            return;
+        }
+        // A resumed range broke: the download stops and keeps what it has.
+        int code = info->ret_code != R_OK ? info->ret_code : R_FAIL;
+        if (m_bMainEnded)
+            FinishResumed(code);
+        else
+            m_pNetMgr->RemoveHandle(m_handles[0].easy, code);
+        return;
+    }
+    if (m_bResumed && !m_bFinishing && info->ret_code == R_OK && !m_segments.IsComplete() && m_nRunning > 1) {
+        m_bMainEnded = true;  // its range is whole; the request ends with the last range
+        return;
+    }
+    if (m_bStartOver) {
+        StartOver();
         return;
     }
     m_bFinishing = true;
@@ -698,7 +914,8 @@ void CHttpClient::OnFinish(size_t index, const NetFinishInfo* info)
         CompleteRecord(record);
     else
         FailRecord(record);
-    record.speed = record.ret_code == R_OK ? CTransferMeter::AverageSpeed(record.size, record.elapsed) : 0;
+    uint64_t fetched = record.size - std::min<uint64_t>(record.size, static_cast<uint64_t>(m_resumedBytes));
+    record.speed = record.ret_code == R_OK ? CTransferMeter::AverageSpeed(fetched, record.elapsed) : 0;
     m_finish = record;
     SVLOG("send finish to ui thread, url is %s, ret code is %d, response code is %d", m_url.c_str(),
           record.ret_code, record.responseCode);

@@ -29,6 +29,7 @@ static bool CreateFolderChain(const std::string& filePath)
 void CSaveFile::SetTarget(const std::string& path)
 {
     Discard();
+    m_continue = false;
     m_target = path;
 }
 
@@ -39,7 +40,7 @@ bool CSaveFile::Open()
         return false;
     }
     std::string part = PartPath();
-    m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (m_continue ? 0 : O_TRUNC), 0644);
     if (m_fd < 0) {
         SVLOG("write to file error:%s (%s)", part.c_str(), std::strerror(errno));
         return false;
@@ -91,9 +92,25 @@ void CSaveFile::Discard()
     ::unlink(PartPath().c_str());
 }
 
+void CSaveFile::KeepPart()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_continue = false;
+}
+
+void CSaveFile::DeletePart()
+{
+    KeepPart();
+    if (!m_target.empty())
+        ::unlink(PartPath().c_str());
+}
+
 void CSaveFile::Clear()
 {
     Discard();
+    m_continue = false;
     m_target.clear();
 }
 

@@ -11,6 +11,7 @@ void CSegmentMan::Reset()
     m_segments.assign(1, Segment{});
     m_total = 0;
     m_counted = 0;
+    m_ranged = false;
 }
 
 bool CSegmentMan::ShouldSplit(int64_t total, uint32_t count)
@@ -24,6 +25,7 @@ void CSegmentMan::Split(int64_t total, uint32_t count)
         return;
     int64_t size = total / count;
     m_total = total;
+    m_ranged = true;
     Segment& main = m_segments[0];
     main.length = size;
     // The main transfer may already be past its new range; only its own range counts.
@@ -36,6 +38,36 @@ void CSegmentMan::Split(int64_t total, uint32_t count)
         segment.length = (i == count - 1) ? total - segment.start : size;
         m_segments.push_back(segment);
     }
+}
+
+void CSegmentMan::Resume(int64_t total, const std::vector<Gap>& missing)
+{
+    m_segments.clear();
+    m_total = total;
+    m_counted = total;
+    m_ranged = true;
+    for (const Gap& gap : missing) {
+        Segment segment;
+        segment.start = gap.from;
+        segment.offset = gap.from;
+        segment.length = gap.to - gap.from;
+        m_counted -= segment.length;
+        m_segments.push_back(segment);
+    }
+    if (m_segments.empty())
+        m_segments.push_back(Segment{total, total, 0, 0, 0});
+}
+
+std::vector<CSegmentMan::Gap> CSegmentMan::Missing(int64_t total) const
+{
+    std::vector<Gap> gaps;
+    for (const Segment& segment : m_segments) {
+        int64_t end = (!m_ranged || segment.length < 0) ? total : segment.start + segment.length;
+        int64_t from = segment.start + segment.counted;
+        if (from < end)
+            gaps.push_back({from, end});
+    }
+    return gaps;
 }
 
 int64_t CSegmentMan::AddChunk(size_t index, int64_t len)
@@ -58,7 +90,7 @@ std::string CSegmentMan::RangeText(size_t index) const
 {
     const Segment& segment = m_segments[index];
     char text[64];
-    if (index + 1 == m_segments.size())
+    if (segment.start + segment.length == m_total)
         std::snprintf(text, sizeof text, "%" PRId64 "-", segment.start);
     else
         std::snprintf(text, sizeof text, "%" PRId64 "-%" PRId64, segment.start, segment.start + segment.length - 1);

@@ -5,11 +5,11 @@
 
 namespace basic_net {
 
-void CTransferMeter::Start(int64_t nowMs)
+void CTransferMeter::Start(int64_t nowMs, int64_t baseBytes)
 {
     m_startMs = nowMs;
     m_lastReportMs = nowMs;
-    m_lastReportBytes = 0;
+    m_lastReportBytes = baseBytes;
     m_speed = 0;
 }
 

@@ -1,6 +1,7 @@
 // svtool download, run as a program against the fixture server program: a large
 // file in two segments, ranges answered with 200, a dropped connection, an error
-// status, bad arguments, and the progress lines on a pipe.
+// status, bad arguments, the progress lines on a pipe, and a broken download
+// continued (or, with --no-resume, fetched again).
 
 #include "LoopbackServer.h"
 
@@ -199,4 +200,47 @@ TEST_F(DownloadCommandTest, PlainProgressLinesWhenNotOnATerminal)
     EXPECT_NE(first.find("/1048576 bytes "), std::string::npos) << first;
     EXPECT_NE(first.find("/s eta "), std::string::npos) << first;
     ::unlink(target.c_str());
+}
+
+TEST_F(DownloadCommandTest, BrokenDownloadContinuesUnlessToldToStartOver)
+{
+    struct Case {
+        const char* what;
+        const char* option;
+        bool fromScratch;
+        uint64_t size;  // a path of its own, so that only its first request breaks
+    };
+    const Case cases[] = {
+        {"continue", "", false, 3000000},
+        {"--no-resume", " --no-resume", true, 3000001},
+    };
+    constexpr int64_t kBreak = 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string target = Target("resumed.bin");
+        std::string url = s_server->Url("/data/" + std::to_string(c.size) + "?etag=1&drop=" + std::to_string(kBreak) +
+                                        "&dropfirst=1");
+        ToolRun first = Svtool("'" + url + "' '" + target + "'");
+        EXPECT_EQ(first.exitCode, 1) << first.err;
+        ASSERT_TRUE(Exists(target + ".part"));
+        ASSERT_TRUE(Exists(target + ".part.state"));
+        // Marks the bytes already there: a continued download does not fetch them again.
+        {
+            std::fstream part(target + ".part", std::ios::binary | std::ios::in | std::ios::out);
+            part.write(std::string(kBreak, 'X').data(), kBreak);
+        }
+        ToolRun second = Svtool("'" + url + "' '" + target + "'" + c.option);
+        EXPECT_EQ(second.exitCode, 0) << second.err;
+        std::string body = ReadAll(target);
+        ASSERT_EQ(body.size(), c.size);
+        if (c.fromScratch) {
+            EXPECT_EQ(nettest::FirstPatternMismatch(target, c.size), -1);
+        } else {
+            EXPECT_EQ(body.substr(0, kBreak), std::string(kBreak, 'X'));
+            EXPECT_TRUE(body.substr(kBreak) == nettest::PatternBytes(kBreak, c.size - kBreak));
+        }
+        EXPECT_FALSE(Exists(target + ".part"));
+        EXPECT_FALSE(Exists(target + ".part.state"));
+        ::unlink(target.c_str());
+    }
 }

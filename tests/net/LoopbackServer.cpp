@@ -76,6 +76,8 @@ struct Options {
     int64_t rangedDropAfter = -1;  // the same, for ranged responses only
     int rangedPaceMs = 0;
     int waitRanges = 0;  // unranged response: ranged requests to wait for after the first chunk
+    bool etag = false;
+    int faultyRequests = -1;  // only this many first requests for the path meet the faults; -1: all
 };
 
 Options OptionsOf(const httplib::Request& req)
@@ -94,6 +96,9 @@ Options OptionsOf(const httplib::Request& req)
         options.rangedPaceMs = std::stoi(req.get_param_value("rpace"));
     if (req.has_param("waitranges"))
         options.waitRanges = std::stoi(req.get_param_value("waitranges"));
+    options.etag = req.has_param("etag");
+    if (req.has_param("dropfirst"))
+        options.faultyRequests = std::stoi(req.get_param_value("dropfirst"));
     if (req.has_param("stall"))
         options.stallAfter = std::stoll(req.get_param_value("stall"));
     return options;
@@ -128,6 +133,7 @@ struct LoopbackServer::Impl {
     std::vector<SeenRequest> seen;
     int ended = 0;
     std::string filePath;
+    std::string fileTag;
     std::atomic<bool> stopping{false};
     std::mutex stallLock;
     std::condition_variable stallWake;
@@ -198,6 +204,24 @@ struct LoopbackServer::Impl {
         seen[index].sentByAllAtDrop = std::move(sent);
     }
 
+    // How many requests for path arrived before the one numbered index.
+    int RequestNumberFor(const std::string& path, size_t index) const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        int number = 0;
+        for (size_t i = 0; i < index && i < seen.size(); ++i)
+            number += seen[i].path == path ? 1 : 0;
+        return number;
+    }
+
+    std::string TagFor(const std::string& path, uint64_t size) const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (path == "/file")
+            return fileTag.empty() ? "file" : fileTag;
+        return "data-" + std::to_string(size);
+    }
+
     // Records that the response to the request numbered index ended.
     void NoteEnd(size_t index, int64_t sent)
     {
@@ -219,6 +243,14 @@ struct LoopbackServer::Impl {
                 options.paceMs = options.rangedPaceMs;
         }
         size_t index = t_requestIndex;
+        if (options.faultyRequests >= 0 && RequestNumberFor(req.path, index) >= options.faultyRequests)
+            options.dropAfter = options.stallAfter = -1;
+        if (options.etag) {
+            std::string tag = "\"" + TagFor(req.path, size) + "\"";
+            res.set_header("ETag", tag);
+            if (req.has_header("If-Range") && req.get_header_value("If-Range") != tag)
+                const_cast<httplib::Request&>(req).ranges.clear();  // changed: the whole new body
+        }
         auto source = SourceOf(req.path);
         if (options.gzip) {
             res.set_header("Content-Encoding", "gzip");
@@ -283,6 +315,7 @@ LoopbackServer::LoopbackServer(int port) : m_impl(std::make_unique<Impl>())
         seen.method = req.method;
         seen.path = req.path;
         seen.range = req.get_header_value("Range");
+        seen.ifRange = req.get_header_value("If-Range");
         impl.seen.push_back(std::move(seen));
         impl.rangeArrived.notify_all();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -362,6 +395,12 @@ void LoopbackServer::Wait()
 void LoopbackServer::ServeFile(const std::string& path)
 {
     m_impl->filePath = path;
+}
+
+void LoopbackServer::SetFileTag(const std::string& tag)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    m_impl->fileTag = tag;
 }
 
 std::string LoopbackServer::Url(const std::string& pathAndQuery) const

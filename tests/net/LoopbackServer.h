@@ -15,6 +15,9 @@
 //                         between the main transfer and the ranged ones
 //        &gzip=1          the whole body gzip-encoded (Content-Encoding: gzip)
 //        &badrange=1      ranges are answered 206 but always from byte 0
+//        &etag=1          an ETag ("data-<size>", or for /file the tag SetFileTag gave);
+//                         a Range whose If-Range differs gets 200 with the whole body
+//        &dropfirst=<k>   drop/rdrop/stall break only the first k requests for the path
 //   GET  /redirect?to=<path>   302 to <path> (the redirect carries an X-Hop header)
 //   GET  /status/<code>        that status with the body "status <code>"
 //   POST /echo            200; body echoed; X-Seen-Test / X-Seen-Cookie / X-Seen-Type
@@ -43,6 +46,7 @@ struct SeenRequest {
     std::string method;
     std::string path;
     std::string range;
+    std::string ifRange;
     int64_t bytesSent = -1;  // body bytes handed to the socket, once the response ended
     int endOrder = 0;        // 1 for the first response to end, 2 for the next, ...
     int64_t sentSoFar = 0;   // body bytes handed to the socket up to now
@@ -61,6 +65,8 @@ public:
 
     // Also serves /file from this file.
     void ServeFile(const std::string& path);
+    // The ETag /file answers with under &etag=1 (a new tag: the file changed).
+    void SetFileTag(const std::string& tag);
 
     int Port() const { return m_port; }
     std::string Url(const std::string& pathAndQuery) const;

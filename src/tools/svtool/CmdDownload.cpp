@@ -1,11 +1,15 @@
-// svtool download URL FILE [--segments N] [--timeout MS]: downloads through the
-// networking library the way the install page does, with a progress bar
-// (percent, speed, ETA) on a terminal and plain progress lines otherwise.
+// svtool download URL FILE [--segments N] [--timeout MS] [--no-resume]: downloads
+// through the networking library the way the install page does, with a progress
+// bar (percent, speed, ETA) on a terminal and plain progress lines otherwise. A
+// broken download of the same URL into FILE continues where it stopped unless
+// --no-resume throws its partial file away first.
 // Exit 0 only for HTTP 200 with the whole body in FILE.
 
 #include "CommandRegistry.h"
 
+#include "net/CDownloadState.h"
 #include "net/CNetCallbackDispatch.h"
+#include "net/CSaveFile.h"
 #include "net/HttpManager.h"
 #include "net/NetTypes.h"
 #include "platform/EventLoop.h"
@@ -28,6 +32,7 @@ struct DownloadArgs {
     std::string file;
     uint32_t segments = 1;
     int timeoutMs = -1;
+    bool resume = true;
 };
 
 bool ParseNumber(const std::string& text, long minimum, long maximum, long& out)
@@ -47,7 +52,9 @@ std::string ParseArgs(const std::vector<std::string>& args, DownloadArgs& out)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         long value = 0;
-        if (word == "--segments" || word == "--timeout") {
+        if (word == "--no-resume") {
+            out.resume = false;
+        } else if (word == "--segments" || word == "--timeout") {
             if (i + 1 >= args.size())
                 return word + " needs a value";
             bool segments = word == "--segments";
@@ -64,7 +71,7 @@ std::string ParseArgs(const std::vector<std::string>& args, DownloadArgs& out)
         }
     }
     if (positional.size() != 2)
-        return "usage: svtool download URL FILE [--segments N] [--timeout MS]";
+        return "usage: svtool download URL FILE [--segments N] [--timeout MS] [--no-resume]";
     out.url = positional[0];
     out.file = positional[1];
     return {};
@@ -180,6 +187,11 @@ int RunDownload(const std::vector<std::string>& words)
         return svtool::Fail(problem);
 
     bool existedBefore = FileExists(args.file);
+    if (!args.resume) {
+        std::string part = args.file + CSaveFile::kPartSuffix;
+        ::unlink(CDownloadState::PathFor(part).c_str());
+        ::unlink(part.c_str());
+    }
     IHttpClient* client = CreateHttpClient();
     if (!client)
         return svtool::Fail("download failed: the network library could not start");
@@ -233,5 +245,5 @@ int RunDownload(const std::vector<std::string>& words)
 } // namespace
 
 SVTOOL_COMMAND("download",
-               "download URL FILE [--segments N] [--timeout MS]   download URL into FILE in N parallel byte ranges (default 1)",
+               "download URL FILE [--segments N] [--timeout MS] [--no-resume]   download URL into FILE in N parallel byte ranges (default 1); a broken download continues unless --no-resume",
                RunDownload);

@@ -17,7 +17,18 @@
 // The main transfer pauses once it holds its own range while the ranged ones are
 // sound, so the rest of the body does not travel twice; a ranged transfer that
 // ends short resumes it, and the main transfer then carries the rest itself.
+//
+// Downloads to a file continue where an earlier attempt stopped. While a 200
+// response of known, unencoded length with an ETag or Last-Modified runs, the
+// client keeps "<target>.part.state" (CDownloadState) beside the part file; a
+// failed or stopped download keeps both. The next request for the same URL
+// fetches only the missing ranges, each with Range and If-Range. Anything but a
+// 206 for the asked range of a file of the recorded size (the file changed, the
+// server forgot ranges) deletes the part file and the state and starts over
+// once from byte 0. A resumed download that completes reports status 200, its
+// size the whole file; progress counts the earlier bytes, speed does not.
 
+#include "net/CDownloadState.h"
 #include "net/CSaveFile.h"
 #include "net/CSegmentMan.h"
 #include "net/CTransferMeter.h"
@@ -96,6 +107,7 @@ private:
     struct SegmentState {
         CURL* easy = nullptr;
         int64_t rangeStart = -1;  // start of the Content-Range answered, -1 when none
+        int64_t rangeTotal = -1;  // the file size the Content-Range gave, -1 when none
         bool ended = false;
     };
 
@@ -117,6 +129,14 @@ private:
     void PlanSegments();
     void StartSegments();
     void LetMainCarryOn();
+    void PrepareResume();
+    void StartResumedSegments();
+    void StartOver();
+    bool CanKeepState();
+    int64_t KnownTotal();
+    void SaveState();
+    void FinishResumed(int retCode);
+    std::string StatePath() const;
     bool SegmentAccepted(size_t index);
     bool StoreInMemory(int64_t offset, const char* data, size_t length);
     void CompleteRecord(NetFinishInfo& record);
@@ -143,6 +163,13 @@ private:
     bool m_bMainPaused = false;     // worker: main transfer holds its range and waits
     bool m_bMainMustCarry = false;  // worker: a ranged transfer ended short
     bool m_bFinishing = false;      // worker: the main transfer's finish is under way
+    bool m_bResumed = false;        // worker: this download continues an earlier one
+    bool m_bStartOver = false;      // worker: a resumed range was refused, start from zero
+    bool m_bStartedOver = false;    // worker: started over once already
+    bool m_bMainEnded = false;      // worker: resumed main range done, others still run
+    int64_t m_resumedBytes = 0;     // worker: bytes the earlier attempts left
+    CDownloadState m_state;         // worker: URL, size and validators of this download
+    curl_slist* m_resumeHeaders = nullptr;
     CTransferMeter m_meter;
     std::string m_cookies;
     uint32_t m_checkFlags;

@@ -32,6 +32,12 @@ public:
     bool Commit();
     // Closes and deletes the part file if this download created it.
     void Discard();
+    // Writes go into the existing part file rather than a fresh one.
+    void ContinueExisting() { m_continue = true; }
+    // Closes the part file and leaves it for a later attempt to continue.
+    void KeepPart();
+    // Closes and deletes the part file whoever made it; the next write starts a fresh one.
+    void DeletePart();
     // Discard and forget the target.
     void Clear();
 
@@ -40,6 +46,7 @@ private:
 
     std::string m_target;
     int m_fd = -1;
+    bool m_continue = false;
 };
 
 } // namespace basic_net

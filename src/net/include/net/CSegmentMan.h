@@ -40,16 +40,28 @@ public:
     // Cuts the single transfer into count ranges of total bytes. Bytes segment 0
     // already received beyond its new range stop counting.
     void Split(int64_t total, uint32_t count);
+    // Continues a broken download of total bytes: one ranged segment per missing
+    // range (from, to), in order; every byte outside them counts as received.
+    struct Gap {
+        int64_t from = 0;
+        int64_t to = 0;
+    };
+    void Resume(int64_t total, const std::vector<Gap>& missing);
+    // The ranges still missing, for a download of total bytes whose segments
+    // started at 0 (unsplit) or cover total (split or resumed).
+    std::vector<Gap> Missing(int64_t total) const;
 
     // Where a chunk of len bytes for segment index goes; call before AddChunk.
     int64_t WriteOffset(size_t index) const { return m_segments[index].offset; }
     // Records a chunk written at WriteOffset(index); returns the bytes it counted.
     int64_t AddChunk(size_t index, int64_t len);
 
-    // "start-end" (inclusive) or "start-" for the open-ended last segment.
+    // "start-end" (inclusive) or "start-" for the open-ended last segment (whose
+    // end is the end of the file).
     std::string RangeText(size_t index) const;
 
-    bool IsSplit() const { return m_segments.size() > 1; }
+    // Split or resumed: every segment has its own range.
+    bool IsSplit() const { return m_ranged; }
     // After the split: the segment received its whole range.
     bool RangeDone(size_t index) const
     {
@@ -68,6 +80,7 @@ private:
     std::vector<Segment> m_segments;
     int64_t m_total = 0;
     int64_t m_counted = 0;
+    bool m_ranged = false;
 };
 
 } // namespace basic_net

@@ -11,7 +11,8 @@ class CTransferMeter {
 public:
     static constexpr int64_t kReportIntervalMs = 1000;
 
-    void Start(int64_t nowMs);
+    // baseBytes: what an earlier attempt already fetched; speed counts from there.
+    void Start(int64_t nowMs, int64_t baseBytes = 0);
 
     // True when strictly more than a second passed since the previous report (or
     // the start). Then it also takes the report: the speed is half the speed since
