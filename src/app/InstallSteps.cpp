@@ -5,6 +5,7 @@
 #include "app/PackageDownload.h"
 #include "app/PackageHashCheck.h"
 #include "diag/Log.h"
+#include "net/CDownloadState.h"
 #include "platform/EventLoop.h"
 #include "platform/Job.h"
 #include "service/Report.h"
@@ -481,7 +482,14 @@ void CInstallSteps::PullModels()
         return ExtractModel(ArchivePath(PACKAGE_MODEL));
     }
     m_speedVisible = true;
-    SetStatus(L"正在部署模型...", StepActivity::Downloading);
+    // A broken earlier attempt continues: the page says so, with what is already there.
+    const auto continued = basic_net::CDownloadState::ContinuedPercent(
+        util::WideToMultiByte(ArchivePath(PACKAGE_MODEL), util::CP_ACP),
+        util::WideToMultiByte(RecordText(m_record, "model/llm/url"), util::CP_ACP));
+    if (continued)
+        SetStatus(L"继续下载模型…（已完成 " + std::to_wstring(*continued) + L"%）", StepActivity::Downloading);
+    else
+        SetStatus(L"正在部署模型...", StepActivity::Downloading);
     StartDownload(PACKAGE_MODEL);
 }
 

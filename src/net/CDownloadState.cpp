@@ -1,12 +1,14 @@
 #include "net/CDownloadState.h"
 
 #include "diag/Log.h"
+#include "net/CSaveFile.h"
 #include "platform/AtomicFile.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace basic_net {
@@ -111,6 +113,23 @@ bool CDownloadState::Save(const std::string& path) const
         return true;
     SVLOG("download state %s not written: %s", path.c_str(), error.c_str());
     return false;
+}
+
+std::optional<int> CDownloadState::ContinuedPercent(const std::string& target, const std::string& url)
+{
+    const std::string part = target + CSaveFile::kPartSuffix;
+    struct stat st;
+    if (::stat(part.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::ifstream file(PathFor(part), std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto state = Parse(text.str());
+    if (!state || state->url != url || state->missing.empty())
+        return std::nullopt;
+    return static_cast<int>((state->total - state->MissingBytes()) * 100 / state->total);
 }
 
 void CDownloadState::Remove(const std::string& path)

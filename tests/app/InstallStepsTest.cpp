@@ -6,6 +6,7 @@
 #include "app/PackageDownload.h"
 #include "common/FreePort.h"
 #include "common/IsolatedEnvironment.h"
+#include "net/CDownloadState.h"
 #include "platform/EventLoop.h"
 #include "service/ServiceProcess.h"
 #include "support/SysUtils.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -229,6 +232,35 @@ TEST_F(InstallStepsTest, AModelArchiveAnsweredWith404FailsAndTheRetryCompletesWi
     EXPECT_TRUE(steps->IsStepSkipped(1));
     EXPECT_TRUE(steps->IsStepSkipped(2));
     EXPECT_FALSE(steps->IsStepSkipped(3));
+}
+
+// A model archive an earlier install left broken continues: the page says how
+// much is there, and the finished archive is the served one, byte for byte.
+TEST_F(InstallStepsTest, ABrokenModelDownloadContinuesAndThePageSaysHowFar)
+{
+    const std::string model = m_packages.File(InstallPackages::kModel);
+    std::ifstream in(model, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 100u);
+    const size_t kept = (whole.size() * 72 + 99) / 100;
+    const std::string archive = Installed("download/") + InstallPackages::kModel;
+    fs::create_directories(Installed("download"));
+    std::ofstream(archive + ".part", std::ios::binary) << whole.substr(0, kept);
+    basic_net::CDownloadState state;
+    state.url = "http://" + m_service.HostPort() + "/files/" + InstallPackages::kModel;
+    state.total = static_cast<int64_t>(whole.size());
+    state.etag = "\"served\"";
+    state.missing.push_back({static_cast<int64_t>(kept), state.total});
+    ASSERT_TRUE(state.Save(basic_net::CDownloadState::PathFor(archive + ".part")));
+
+    auto steps = MakeSteps(m_packages.RecordText());
+    Install(*steps);
+    ASSERT_EQ(steps->State(), InstallState::Done) << Narrow(steps->Failure().reason);
+    EXPECT_NE(std::find(m_recorder.statusTexts.begin(), m_recorder.statusTexts.end(), L"继续下载模型…（已完成 72%）"),
+              m_recorder.statusTexts.end());
+    std::ifstream done(archive, std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(done)), {}) == whole);
+    EXPECT_FALSE(fs::exists(archive + ".part"));
 }
 
 // An archive that 7z cannot unpack is a failure, never a wait; it is deleted so

@@ -39,6 +39,9 @@ public:
     static std::optional<CDownloadState> Load(const std::string& path);
     bool Save(const std::string& path) const;
     static void Remove(const std::string& path);
+    // How much of the file at url an earlier attempt into target left, in whole
+    // percent; empty when no part file with a state of that URL is there.
+    static std::optional<int> ContinuedPercent(const std::string& target, const std::string& url);
 };
 
 } // namespace basic_net
