@@ -247,6 +247,7 @@ int CHttpClient::Request(const char* url, INetUserCallback* callback, void* user
     m_bStartedOver = false;
     m_bMainEnded = false;
     m_resumedBytes = 0;
+    m_stateSavedCounted = 0;
     m_state = CDownloadState{};
     m_state.url = m_url;
     m_finish = NetFinishInfo{};
@@ -508,6 +509,7 @@ void CHttpClient::PrepareResume()
     m_state = *state;
     m_expected = state->total;
     m_resumedBytes = m_segments.Counted();
+    m_stateSavedCounted = m_resumedBytes;
     m_bResumed = true;
     m_saveFile.ContinueExisting();
     m_meter.Start(NowMs(), m_resumedBytes);
@@ -575,6 +577,7 @@ void CHttpClient::StartOver()
         m_bMainMustCarry = false;
         m_bFinishing = false;
         m_resumedBytes = 0;
+        m_stateSavedCounted = 0;
         m_headerText.clear();
         m_state = CDownloadState{};
         m_state.url = m_url;
@@ -608,6 +611,7 @@ int64_t CHttpClient::KnownTotal()
 
 void CHttpClient::SaveState()
 {
+    m_stateSavedCounted = m_segments.Counted();
     m_state.total = KnownTotal();
     m_state.missing.clear();
     for (const CSegmentMan::Gap& gap : m_segments.Missing(m_state.total))
@@ -750,6 +754,11 @@ void CHttpClient::OnData(size_t index, NetDataInfo* info)
         return;
     }
     m_segments.AddChunk(index, static_cast<int64_t>(info->size));
+    // Also every half percent (at least 64 KiB): a fast link must not run far
+    // ahead of the state a killed program leaves.
+    int64_t step = std::max<int64_t>(KnownTotal() / 200, 64 * 1024);
+    if (m_segments.Counted() - m_stateSavedCounted >= step && CanKeepState())
+        SaveState();
     if (m_segments.IsComplete() && !m_bCompletionScheduled) {
         m_bCompletionScheduled = true;
         m_pNetMgr->PostLocalTask([this] {

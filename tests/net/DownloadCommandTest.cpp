@@ -4,10 +4,14 @@
 // continued (or, with --no-resume, fetched again).
 
 #include "LoopbackServer.h"
+#include "common/WaitFor.h"
+#include "net/CDownloadState.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -243,4 +247,66 @@ TEST_F(DownloadCommandTest, BrokenDownloadContinuesUnlessToldToStartOver)
         EXPECT_FALSE(Exists(target + ".part.state"));
         ::unlink(target.c_str());
     }
+}
+
+// Killed outright in the middle, the program leaves a state close behind the
+// bytes it wrote: the next run fetches at most 5 % more than was still missing.
+TEST_F(DownloadCommandTest, KilledDownloadContinuesWithLittleFetchedTwice)
+{
+    nettest::LoopbackServer server;
+    ASSERT_GT(server.Port(), 0);
+    constexpr uint64_t kSize = 8 * 1024 * 1024;
+    // 16 KiB every 10 ms: seconds long, so the kill lands in the middle.
+    std::string url = server.Url("/data/" + std::to_string(kSize) + "?etag=1&pace=10");
+    std::string target = Target("killed.bin");
+    std::string state = target + ".part.state";
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        std::string program = kBin + "/svtool";
+        ::execl(program.c_str(), program.c_str(), "download", url.c_str(), target.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Killed once the state on disk says a quarter is there.
+    bool quarter = svtest::WaitFor(
+        [&] {
+            auto saved = basic_net::CDownloadState::Load(state);
+            return saved && saved->MissingBytes() <= static_cast<int64_t>(kSize * 3 / 4);
+        },
+        std::chrono::seconds(120));
+    // ... and then a little later, at no particular moment of the program's own.
+    auto sentSoFar = [&] {
+        int64_t sent = 0;
+        for (const nettest::SeenRequest& request : server.Requests())
+            sent += request.sentSoFar;
+        return sent;
+    };
+    const int64_t atQuarter = sentSoFar();
+    bool later = svtest::WaitFor([&] { return sentSoFar() >= atQuarter + 700 * 1024; }, std::chrono::seconds(120),
+                                 std::chrono::milliseconds(1));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(quarter);
+    ASSERT_TRUE(later);
+    int64_t sentBeforeKill = 0;
+    std::vector<nettest::SeenRequest> firstRun = server.Requests();
+    for (const nettest::SeenRequest& request : firstRun)
+        sentBeforeKill += request.sentSoFar;
+    // At most what the server handed out was on disk; the rest was missing.
+    int64_t missing = static_cast<int64_t>(kSize) - sentBeforeKill;
+    ASSERT_GT(missing, 0);
+
+    ToolRun second = Svtool("'" + url + "' '" + target + "'");
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(nettest::FirstPatternMismatch(target, kSize), -1);
+    std::vector<nettest::SeenRequest> all = server.Requests();
+    int64_t fetchedAgain = 0;
+    for (size_t i = firstRun.size(); i < all.size(); ++i)
+        fetchedAgain += all[i].bytesSent;
+    EXPECT_LE(fetchedAgain, missing + missing / 20) << "missing " << missing;
+    ::unlink(target.c_str());
 }

@@ -168,6 +168,7 @@ private:
     bool m_bStartedOver = false;    // worker: started over once already
     bool m_bMainEnded = false;      // worker: resumed main range done, others still run
     int64_t m_resumedBytes = 0;     // worker: bytes the earlier attempts left
+    int64_t m_stateSavedCounted = 0;  // worker: counted bytes when the state was last written
     CDownloadState m_state;         // worker: URL, size and validators of this download
     curl_slist* m_resumeHeaders = nullptr;
     CTransferMeter m_meter;
