@@ -99,3 +99,58 @@ TEST(SegmentManTest, UnsplitDownloadCountsEveryByteAndIsNeverCompleteByCounting)
     EXPECT_EQ(segments.Counted(), 0);
     EXPECT_EQ(segments.SegmentCount(), 1u);
 }
+
+// What a broken download records as missing, and how a continued one counts.
+TEST(SegmentManTest, MissingRangesAndTheirContinuation)
+{
+    using Gap = CSegmentMan::Gap;
+    struct Chunk {
+        size_t segment;
+        int64_t bytes;
+    };
+    struct Case {
+        const char* name;
+        uint32_t split;  // 0: never split
+        std::vector<Chunk> chunks;
+        std::vector<std::pair<int64_t, int64_t>> missing;
+    };
+    const Case cases[] = {
+        {"unsplit", 0, {{0, 3000}}, {{3000, 10000}}},
+        {"nothing yet", 0, {}, {{0, 10000}}},
+        {"split, each part way", 4, {{0, 100}, {1, 2000}, {3, 2500}}, {{100, 2500}, {4500, 5000}, {5000, 7500}}},
+        // The main transfer ran past its range before the split: only its range counts.
+        {"main past its range", 4, {{0, 4000}, {1, 500}}, {{3000, 5000}, {5000, 7500}, {7500, 10000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSegmentMan segments;
+        size_t chunk = 0;
+        if (c.split && !c.chunks.empty() && c.chunks[0].segment == 0)
+            segments.AddChunk(0, c.chunks[chunk++].bytes);
+        if (c.split)
+            segments.Split(10000, c.split);
+        for (; chunk < c.chunks.size(); ++chunk)
+            segments.AddChunk(c.chunks[chunk].segment, c.chunks[chunk].bytes);
+        std::vector<std::pair<int64_t, int64_t>> missing;
+        std::vector<Gap> gaps = segments.Missing(10000);
+        for (const Gap& gap : gaps)
+            missing.emplace_back(gap.from, gap.to);
+        EXPECT_EQ(missing, c.missing);
+
+        // Continued: one range per gap, the rest counts as there already.
+        CSegmentMan continued;
+        continued.Resume(10000, gaps);
+        int64_t missingBytes = 0;
+        for (const Gap& gap : gaps)
+            missingBytes += gap.to - gap.from;
+        EXPECT_EQ(continued.Counted(), 10000 - missingBytes);
+        ASSERT_EQ(continued.SegmentCount(), gaps.size());
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            std::string range = std::to_string(gaps[i].from) + "-";
+            EXPECT_EQ(continued.RangeText(i), gaps[i].to == 10000 ? range : range + std::to_string(gaps[i].to - 1));
+            EXPECT_EQ(continued.WriteOffset(i), gaps[i].from);
+            continued.AddChunk(i, gaps[i].to - gaps[i].from);
+        }
+        EXPECT_TRUE(continued.IsComplete());
+    }
+}
