@@ -1,4 +1,5 @@
 #include "app/ExactImpl.h"
+#include "platform/FolderProbe.h"
 
 #include "diag/Log.h"
 #include "platform/ChildProcess.h"
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -60,15 +60,9 @@ bool ListKeepsItsArguments(const std::wstring& commandLine, const std::wstring& 
 }
 
 // Whether a file can be made in the folder: a probe made and removed again.
-bool CanWriteIn(const std::wstring& strDir)
+bool CanWriteIn(const std::wstring& folder)
 {
-    std::string probe = Utf8(util::AddBackslash(strDir)) + ".svassistant-write-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    return platform::FolderProbe::CanWriteIn(Utf8(folder));
 }
 
 uint64_t WholeBlocks(uint64_t bytes)

@@ -1,4 +1,5 @@
 #include "app/InstallSteps.h"
+#include "platform/FolderProbe.h"
 
 #include "app/ExactImpl.h"
 #include "app/InstallFailureReason.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace app {
 
@@ -97,13 +97,7 @@ bool EnsureFolder(const std::wstring& folder)
 // before anything is downloaded into it.
 bool CanWriteIn(const std::wstring& folder)
 {
-    std::string probe = Utf8(util::AddBackslash(folder)) + ".svassistant-write-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    return platform::FolderProbe::CanWriteIn(Utf8(folder));
 }
 
 // Free bytes for an unprivileged user on the file system that holds path (or
