@@ -2,10 +2,12 @@
 
 #include "platform/CommandLine.h"
 #include "platform/Job.h"
+#include "JobSpawner.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -163,7 +165,26 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::strin
     return env;
 }
 
+// The exit code as Wait reports it: the status, or 128 plus the signal number.
+int ExitCodeOf(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 0;
+}
+
 } // namespace
+
+struct ChildProcess::Impl {
+    int outputFd = -1;
+};
+
+ChildProcess::ChildProcess()
+    : m_impl(std::make_unique<Impl>())
+{
+}
 
 ChildProcess::~ChildProcess()
 {
@@ -245,7 +266,7 @@ bool ChildProcess::Start(const ChildOptions& options)
     int forkError = 0;
     if (options.job && !detached) {
         plan.dieWithParent = true;
-        Job::RunOnSpawner([&] {
+        RunOnJobSpawner([&] {
             pid = ForkChild(plan, false);
             forkError = errno;
         });
@@ -273,7 +294,7 @@ bool ChildProcess::Start(const ChildOptions& options)
         return true;
     }
     m_pid = pid;
-    m_outputFd = outputPipe[0];
+    m_impl->outputFd = outputPipe[0];
     if (options.job) {
         // Started from a worker, the job may have been closed meanwhile: a
         // process of a closed job must not outlive it.
@@ -289,27 +310,17 @@ bool ChildProcess::Start(const ChildOptions& options)
 
 long ChildProcess::Read(char* buffer, size_t size)
 {
-    if (m_outputFd < 0) {
+    if (m_impl->outputFd < 0) {
         m_lastError = EBADF;
         return -1;
     }
     ssize_t got;
     do {
-        got = read(m_outputFd, buffer, size);
+        got = read(m_impl->outputFd, buffer, size);
     } while (got < 0 && errno == EINTR);
     if (got < 0)
         m_lastError = errno;
     return got;
-}
-
-bool ChildProcess::StoreStatus(int status)
-{
-    m_exited = true;
-    if (WIFEXITED(status))
-        m_exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        m_exitCode = 128 + WTERMSIG(status);
-    return true;
 }
 
 bool ChildProcess::HasExited()
@@ -317,9 +328,11 @@ bool ChildProcess::HasExited()
     if (m_exited || m_pid <= 0)
         return true;
     int status = 0;
-    if (WaitIgnoringSignals(m_pid, status, WNOHANG) == m_pid)
-        return StoreStatus(status);
-    return false;
+    if (WaitIgnoringSignals(m_pid, status, WNOHANG) != m_pid)
+        return false;
+    m_exited = true;
+    m_exitCode = ExitCodeOf(status);
+    return true;
 }
 
 bool ChildProcess::Wait(int& exitCode)
@@ -334,17 +347,32 @@ bool ChildProcess::Wait(int& exitCode)
             m_lastError = errno;
             return false;
         }
-        StoreStatus(status);
+        m_exited = true;
+        m_exitCode = ExitCodeOf(status);
     }
     exitCode = m_exitCode;
     return true;
 }
 
+bool ChildProcess::Terminate()
+{
+    if (m_exited || m_pid <= 0) {
+        m_lastError = ESRCH;
+        return false;
+    }
+    // An ended child stays a zombie until it is waited for, so the id cannot
+    // have been reused yet.
+    if (kill(m_pid, SIGKILL) == 0)
+        return true;
+    m_lastError = errno;
+    return false;
+}
+
 void ChildProcess::CloseOutput()
 {
-    if (m_outputFd >= 0) {
-        close(m_outputFd);
-        m_outputFd = -1;
+    if (m_impl->outputFd >= 0) {
+        close(m_impl->outputFd);
+        m_impl->outputFd = -1;
     }
 }
 

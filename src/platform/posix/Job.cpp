@@ -1,4 +1,5 @@
 #include "platform/Job.h"
+#include "JobSpawner.h"
 #include "platform/ThreadSignalStack.h"
 
 #include <algorithm>
@@ -7,11 +8,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -100,6 +105,11 @@ void TerminateEveryJobAtExit()
         job->TerminateAll();
 }
 
+struct Member {
+    pid_t pid;
+    int pidfd;
+};
+
 bool HasEnded(int pidfd)
 {
     pollfd entry { pidfd, POLLIN, 0 };
@@ -108,7 +118,24 @@ bool HasEnded(int pidfd)
 
 } // namespace
 
+struct Job::Impl {
+    std::mutex mutex;
+    std::vector<Member> members;
+
+    void DropEnded()
+    {
+        auto ended = std::remove_if(members.begin(), members.end(), [](const Member& member) {
+            if (!HasEnded(member.pidfd))
+                return false;
+            close(member.pidfd);
+            return true;
+        });
+        members.erase(ended, members.end());
+    }
+};
+
 Job::Job()
+    : m_impl(std::make_unique<Impl>())
 {
     static bool atExitRegistered = (std::atexit(TerminateEveryJobAtExit), true);
     (void)atExitRegistered;
@@ -127,7 +154,7 @@ Job::~Job()
     TerminateAll();
 }
 
-bool Job::Assign(pid_t pid)
+bool Job::Assign(ProcessId pid)
 {
     if (pid <= 0) {
         errno = EINVAL;
@@ -136,13 +163,13 @@ bool Job::Assign(pid_t pid)
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0)
         return false;
-    std::lock_guard lock(m_mutex);
-    DropEnded();
-    m_members.push_back({ pid, pidfd });
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->DropEnded();
+    m_impl->members.push_back({ pid, pidfd });
     return true;
 }
 
-bool Job::AssignIfAlive(Job* job, pid_t pid)
+bool Job::AssignIfAlive(Job* job, ProcessId pid)
 {
     // ~Job leaves the registry under this lock before it frees anything.
     JobRegistry& registry = Registry();
@@ -154,40 +181,29 @@ bool Job::AssignIfAlive(Job* job, pid_t pid)
     return job->Assign(pid);
 }
 
-std::vector<pid_t> Job::RunningMembers()
+std::vector<ProcessId> Job::RunningMembers()
 {
-    std::lock_guard lock(m_mutex);
-    DropEnded();
-    std::vector<pid_t> pids;
-    for (const Member& member : m_members)
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->DropEnded();
+    std::vector<ProcessId> pids;
+    for (const Member& member : m_impl->members)
         pids.push_back(member.pid);
     return pids;
 }
 
 void Job::TerminateAll()
 {
-    std::lock_guard lock(m_mutex);
-    for (const Member& member : m_members) {
+    std::lock_guard lock(m_impl->mutex);
+    for (const Member& member : m_impl->members) {
         syscall(SYS_pidfd_send_signal, member.pidfd, SIGKILL, nullptr, 0);
         close(member.pidfd);
     }
-    m_members.clear();
+    m_impl->members.clear();
 }
 
-void Job::RunOnSpawner(const std::function<void()>& fn)
+void RunOnJobSpawner(const std::function<void()>& fn)
 {
     TheSpawner().Run(fn);
-}
-
-void Job::DropEnded()
-{
-    auto ended = std::remove_if(m_members.begin(), m_members.end(), [](const Member& member) {
-        if (!HasEnded(member.pidfd))
-            return false;
-        close(member.pidfd);
-        return true;
-    });
-    m_members.erase(ended, m_members.end());
 }
 
 } // namespace platform

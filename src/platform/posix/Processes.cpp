@@ -11,9 +11,13 @@
 #include <limits.h>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 #include <unistd.h>
 
 namespace platform {
+
+static_assert(std::is_same_v<pid_t, ProcessId>, "process ids pass through unchanged");
+
 
 namespace {
 

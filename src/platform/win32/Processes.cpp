@@ -34,9 +34,9 @@ std::wstring WithoutExe(std::wstring name)
 }
 
 // Every process of the snapshot for which matches(pid, executable file name) holds.
-std::vector<pid_t> Snapshot(const std::function<bool(::DWORD, const std::wstring&)>& matches)
+std::vector<ProcessId> Snapshot(const std::function<bool(::DWORD, const std::wstring&)>& matches)
 {
-    std::vector<pid_t> found;
+    std::vector<ProcessId> found;
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return found;
@@ -44,7 +44,7 @@ std::vector<pid_t> Snapshot(const std::function<bool(::DWORD, const std::wstring
     entry.dwSize = sizeof entry;
     for (bool more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
         if (entry.th32ProcessID != 0 && matches(entry.th32ProcessID, entry.szExeFile))
-            found.push_back(static_cast<pid_t>(entry.th32ProcessID));
+            found.push_back(static_cast<ProcessId>(entry.th32ProcessID));
     ::CloseHandle(snapshot);
     return found;
 }
@@ -70,7 +70,7 @@ std::wstring FullPath(const std::wstring& path)
 
 // The owners of listening sockets on port from one of the two TCP tables.
 template <typename Table>
-void AddListeners(ULONG family, int port, std::vector<pid_t>& owners)
+void AddListeners(ULONG family, int port, std::vector<ProcessId>& owners)
 {
     ULONG size = 0;
     std::vector<BYTE> buffer;
@@ -87,13 +87,13 @@ void AddListeners(ULONG family, int port, std::vector<pid_t>& owners)
         const auto& row = table->table[i];
         // Owner 0 means the system could not tell (wine never can).
         if (::ntohs(static_cast<u_short>(row.dwLocalPort)) == port && row.dwOwningPid != 0)
-            owners.push_back(static_cast<pid_t>(row.dwOwningPid));
+            owners.push_back(static_cast<ProcessId>(row.dwOwningPid));
     }
 }
 
 } // namespace
 
-std::vector<pid_t> FindProcessesByName(const std::string& name)
+std::vector<ProcessId> FindProcessesByName(const std::string& name)
 {
     const std::wstring wanted = WithoutExe(text::Utf8ToWideLenient(name));
     if (wanted.empty())
@@ -101,7 +101,7 @@ std::vector<pid_t> FindProcessesByName(const std::string& name)
     return Snapshot([&](::DWORD, const std::wstring& exe) { return SameText(WithoutExe(exe), wanted); });
 }
 
-std::vector<pid_t> FindProcessesRunning(const std::string& program)
+std::vector<ProcessId> FindProcessesRunning(const std::string& program)
 {
     const std::wstring wanted = FullPath(text::Utf8ToWideLenient(program));
     if (wanted.empty())
@@ -112,9 +112,9 @@ std::vector<pid_t> FindProcessesRunning(const std::string& program)
     });
 }
 
-std::vector<pid_t> FindProcessesListeningOn(int port)
+std::vector<ProcessId> FindProcessesListeningOn(int port)
 {
-    std::vector<pid_t> owners;
+    std::vector<ProcessId> owners;
     AddListeners<MIB_TCPTABLE_OWNER_PID>(AF_INET, port, owners);
     AddListeners<MIB_TCP6TABLE_OWNER_PID>(AF_INET6, port, owners);
     std::sort(owners.begin(), owners.end());
@@ -123,7 +123,7 @@ std::vector<pid_t> FindProcessesListeningOn(int port)
 }
 
 // A process ended this way reports exit code 1.
-bool TerminateProcess(pid_t pid)
+bool TerminateProcess(ProcessId pid)
 {
     HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<::DWORD>(pid));
     if (!process)

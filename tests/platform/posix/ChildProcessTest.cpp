@@ -160,6 +160,20 @@ TEST(ChildProcess, FindsAProgramOnThePathAndReportsItsEndBySignal)
     EXPECT_EQ(exitCode, 128 + SIGTERM);
 }
 
+TEST(ChildProcess, TerminateKillsTheChildOnlyWhileItRuns)
+{
+    ChildProcess child;
+    ChildOptions options;
+    options.commandLine = "sleep 300";
+    ASSERT_TRUE(child.Start(options));
+    EXPECT_TRUE(child.Terminate());
+    int exitCode = 0;
+    EXPECT_TRUE(child.Wait(exitCode));
+    EXPECT_EQ(exitCode, 128 + SIGKILL);
+    EXPECT_FALSE(child.Terminate());
+    EXPECT_EQ(child.LastError(), ESRCH);
+}
+
 TEST(ChildProcess, DetachedChildRunsInItsOwnSessionAndIsNotOurs)
 {
     fs::path dir = MakeTempDir();

@@ -16,9 +16,9 @@
 
 namespace {
 
-bool Contains(const std::vector<pid_t>& pids, ::DWORD pid)
+bool Contains(const std::vector<platform::ProcessId>& pids, ::DWORD pid)
 {
-    return std::find(pids.begin(), pids.end(), static_cast<pid_t>(pid)) != pids.end();
+    return std::find(pids.begin(), pids.end(), static_cast<platform::ProcessId>(pid)) != pids.end();
 }
 
 std::wstring SystemProgram(const wchar_t* name)
@@ -88,13 +88,13 @@ TEST(ProcessesWin32, AChildIsFoundByNameAndProgramAndEndedWithCodeOne)
     EXPECT_TRUE(Contains(platform::FindProcessesRunning(program), child.pid())) << program;
     EXPECT_FALSE(Contains(platform::FindProcessesRunning(program + ".other"), child.pid()));
 
-    ASSERT_TRUE(platform::TerminateProcess(static_cast<pid_t>(child.pid())));
+    ASSERT_TRUE(platform::TerminateProcess(static_cast<platform::ProcessId>(child.pid())));
     ASSERT_EQ(::WaitForSingleObject(child.handle(), 30000), WAIT_OBJECT_0);
     ::DWORD code = 0;
     ::GetExitCodeProcess(child.handle(), &code);
     EXPECT_EQ(code, 1u);
     EXPECT_FALSE(Contains(platform::FindProcessesByName("cmd"), child.pid())) << "an ended process is still listed";
-    EXPECT_FALSE(platform::TerminateProcess(static_cast<pid_t>(0x7FFFFFF0))) << "no such process";
+    EXPECT_FALSE(platform::TerminateProcess(static_cast<platform::ProcessId>(0x7FFFFFF0))) << "no such process";
 }
 
 TEST(ProcessesWin32, TheOwnerOfAListeningPortIsFound)

@@ -1,9 +1,11 @@
 #pragma once
 // A job: processes placed in it end when the program ends, however it ends
-// (normal exit, SIGKILL, a crash), and when the job itself is destroyed (the
-// counterpart of a job object with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE).
+// (normal exit, a kill, a crash), and when the job itself is destroyed.
 //
-// How: members are forked by one long-lived spawner thread and ask the kernel
+// Windows: a job object with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE; children are
+// started suspended, assigned, then resumed, so none runs outside the job.
+//
+// Linux: members are forked by one long-lived spawner thread and ask the kernel
 // for SIGKILL when their parent goes (PR_SET_PDEATHSIG). The kernel sends that
 // signal when the *thread* that forked the child ends, so the spawner thread
 // lives as long as the process; a child forked from a short-lived worker would
@@ -12,12 +14,12 @@
 // so a recycled process id is never hit.
 //
 // Start members with ChildOptions::job (ChildProcess.h); Assign records a
-// running process as a member (it is then killed at exit and with the job, but
-// only children started through the job also die with a killed program).
+// running process as a member (on Linux it is then killed at exit and with the
+// job, but only children started through the job also die with a killed program).
 
-#include <functional>
-#include <mutex>
-#include <sys/types.h>
+#include "platform/ProcessId.h"
+
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -29,31 +31,22 @@ public:
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
-    // Records pid as a member; false (errno set) when it cannot be opened.
-    bool Assign(pid_t pid);
+    // Records pid as a member; false (errno set; on Windows the system's error
+    // code in GetLastError) when it cannot be opened.
+    bool Assign(ProcessId pid);
     // Assign for a job that its owner may be destroying on another thread (a
     // worker that was handed the job earlier): the job is looked up among the
     // live ones and kept alive while the member is recorded. False with errno
     // ESRCH when the job is gone; the pointer is then never followed.
-    static bool AssignIfAlive(Job* job, pid_t pid);
+    static bool AssignIfAlive(Job* job, ProcessId pid);
     // Members that have not ended yet.
-    std::vector<pid_t> RunningMembers();
-    // Kills every member still running (SIGKILL).
+    std::vector<ProcessId> RunningMembers();
+    // Kills every member still running.
     void TerminateAll();
 
-    // Runs fn on the spawner thread and waits for it. fn forks there; every
-    // child it forks must set PR_SET_PDEATHSIG itself. Used by ChildProcess.
-    static void RunOnSpawner(const std::function<void()>& fn);
-
 private:
-    struct Member {
-        pid_t pid;
-        int pidfd;
-    };
-    void DropEnded();
-
-    std::mutex m_mutex;
-    std::vector<Member> m_members;
+    struct Impl;   // the system's own state of the job: pidfds, or the job object
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace platform

@@ -3,8 +3,9 @@
 // port: /proc on Linux; on Windows a Toolhelp snapshot, the process image
 // path, the TCP listener table and TerminateProcess.
 
+#include "platform/ProcessId.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -12,16 +13,16 @@ namespace platform {
 // Processes whose executable name (comm, or the last component of
 // /proc/PID/exe, or argv[0]'s file name; on Windows the file name with or
 // without ".exe") equals name without regard to case.
-std::vector<pid_t> FindProcessesByName(const std::string& name);
+std::vector<ProcessId> FindProcessesByName(const std::string& name);
 // Processes running the program file at path (compared after resolving links),
 // as far as this user may see: another user's processes are not found.
-std::vector<pid_t> FindProcessesRunning(const std::string& program);
+std::vector<ProcessId> FindProcessesRunning(const std::string& program);
 // Processes holding a listening TCP socket (IPv4 or IPv6) on port, as far as
 // this user may see their descriptors: another user's processes are not found.
 // Under wine none is ever found: it does not tell a socket's owner.
-std::vector<pid_t> FindProcessesListeningOn(int port);
+std::vector<ProcessId> FindProcessesListeningOn(int port);
 // Sends SIGKILL (Windows: TerminateProcess, exit code 1); true when the
 // process was told to end.
-bool TerminateProcess(pid_t pid);
+bool TerminateProcess(ProcessId pid);
 
 } // namespace platform
