@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -270,6 +271,59 @@ TEST(JsonDataScalars, TypedGettersFollowTagAndWholeText)
     EXPECT_TRUE(b);
     EXPECT_FALSE(data.GetBool("boolJunk", &b));
     EXPECT_FALSE(data.GetBool("str", &b));
+}
+
+// Real-number text read as the C locale reads it, whatever the process
+// locale: a comma locale (where one is installed) must not change a result.
+TEST(JsonDataScalars, RealTextParsesAsInTheCLocale)
+{
+    struct Case {
+        const char* text;
+        bool parses;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.5", true, 0.5},
+        {"-2.25", true, -2.25},
+        {"+3", true, 3.0},
+        {"  7.5", true, 7.5},
+        {"1e3", true, 1000.0},
+        {"1E-2", true, 0.01},
+        {"0x1.8p1", true, 3.0},
+        {"-0x10", true, -16.0},
+        {"4.9e-324", true, 4.9e-324},
+        {"1.7976931348623157e308", true, 1.7976931348623157e308},
+        {"0,5", false, 0},
+        {"7.5 ", false, 0},
+        {"1e999", false, 0},
+        {"-1e999", false, 0},
+        {"1e-400", false, 0},
+        {"+-1", false, 0},
+        {"--1", false, 0},
+        {"0x", false, 0},
+        {"-", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {".", false, 0},
+        {"1.5x", false, 0},
+    };
+    auto check = [&](const char* localeName) {
+        for (const Case& c : cases) {
+            Data data = NumberNode(c.text);
+            double d = -99;
+            EXPECT_EQ(data.GetDouble("", &d), c.parses) << '"' << c.text << "\" in " << localeName;
+            EXPECT_EQ(d, c.parses ? c.value : -99) << '"' << c.text << "\" in " << localeName;
+        }
+    };
+    check("C");
+    const char* commaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "German_Germany.1252", "de-DE"};
+    for (const char* name : commaLocales) {
+        if (std::setlocale(LC_ALL, name)) {
+            check(name);
+            break;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(JsonDataScalars, WideStringsTravelAsUtf8)

@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
-#include <locale.h>
+#include <string_view>
 
 namespace jsondata {
 
@@ -28,10 +27,9 @@ bool StartsWithMinus(const std::string& text)
     return first != std::string::npos && text[first] == '-';
 }
 
-locale_t CLocale()
+bool StartsWithHexPrefix(std::string_view text)
 {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
+    return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
 
 } // namespace
@@ -84,13 +82,34 @@ bool NumberText::ParseUInt64(const std::string& text, std::uint64_t* out)
     return true;
 }
 
+// The forms strtod reads in the C locale (leading white space, a sign, "0x"
+// hexadecimal, "inf", "nan"), read by std::from_chars, which never looks at
+// the locale: a decimal comma in the user's locale changes nothing.
 bool NumberText::ParseDouble(const std::string& text, double* out)
 {
-    char* end = nullptr;
-    double value = CLocale() ? strtod_l(text.c_str(), &end, CLocale()) : std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !ConsumedWhole(text, end))
+    std::string_view rest(text);
+    size_t first = rest.find_first_not_of(" \t\n\v\f\r");
+    if (first == std::string_view::npos)
         return false;
-    *out = value;
+    rest.remove_prefix(first);
+    bool negative = rest.front() == '-';
+    if (rest.front() == '-' || rest.front() == '+')
+        rest.remove_prefix(1);
+    std::chars_format format = std::chars_format::general;
+    if (StartsWithHexPrefix(rest)) {
+        rest.remove_prefix(2);
+        format = std::chars_format::hex;
+    }
+    // from_chars takes no sign of its own after ours.
+    if (rest.empty() || rest.front() == '-' || rest.front() == '+')
+        return false;
+    double value = 0;
+    auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
+    // Out of range (beyond the largest double or below the smallest) is no
+    // number here rather than infinity or zero in its place.
+    if (result.ec != std::errc() || result.ptr != rest.data() + rest.size())
+        return false;
+    *out = negative ? -value : value;
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
     static bool ParseInt64(const std::string& text, std::int64_t* out);
     // Refuses a minus sign rather than wrapping "-1" round to the maximum.
     static bool ParseUInt64(const std::string& text, std::uint64_t* out);
+    // A double beyond the range of double is refused, not rounded to
+    // infinity or zero.
     static bool ParseDouble(const std::string& text, double* out);
 };
 
