@@ -6,34 +6,25 @@
 
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace util {
 
 bool ReadWholeFile(const std::wstring& path, std::string& out)
 {
     out.clear();
-    std::string native;
-    if (!NativePath::FromWide(path, native))
+    std::filesystem::path native;
+    std::error_code error;
+    if (!NativePath::ToFsPath(path.c_str(), native) || path.find(L'\0') != std::wstring::npos ||
+        std::filesystem::is_directory(native, error))
         return false;
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::ifstream in(native, std::ios::binary);
+    if (!in)
         return false;
-    std::string content;
-    char buffer[64 * 1024];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (got < 0)
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
         return false;
     // A text reader: the text ends at the first NUL byte.
     out = content.substr(0, content.find('\0'));

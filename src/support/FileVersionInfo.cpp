@@ -1,23 +1,9 @@
 #include "FileVersionInfo.h"
 
-#include "ElfSectionReader.h"
-
 #include <algorithm>
 #include <cstdio>
 
 namespace util {
-
-namespace {
-
-constexpr size_t kMaxSectionSize = 64 * 1024;
-
-} // namespace
-
-bool FileVersionInfo::Load(const std::string& path)
-{
-    std::string content;
-    return ElfSectionReader::ReadSection(path, kSectionName, kMaxSectionSize, content) && Parse(content);
-}
 
 bool FileVersionInfo::Parse(const std::string& content)
 {

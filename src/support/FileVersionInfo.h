@@ -1,9 +1,10 @@
 #pragma once
-// The version information our programs carry: a section ".sv_version" of
-// NUL-terminated strings, alternating name and value, for example
-//   "FileVersion" "1.0.0.1" "ProductVersion" "1, 0, 0, 1"
-// The section is generated from the project version and linked into every
-// program that links the support library.
+// The version information a program carries, as named strings
+// ("FileVersion" "1.0.0.1", "ProductVersion" "1, 0, 0, 1"). On Linux our
+// programs carry them in a section ".sv_version" of NUL-terminated strings,
+// alternating name and value, generated from the project version and linked
+// into every program that links the support library. On Windows they come
+// from the file's VERSIONINFO resource (its first string table).
 
 #include <array>
 #include <map>
@@ -17,7 +18,8 @@ public:
 
     static constexpr const char* kSectionName = ".sv_version";
 
-    // False when the file is no ELF file or carries no version section.
+    // False when the file carries no version information (on Linux: no ELF
+    // file or no version section).
     bool Load(const std::string& path);
     // Parses the section content itself.
     bool Parse(const std::string& content);

@@ -1,42 +1,49 @@
-// Paths and folders. The folder separator is '/'; a folder path always ends
-// with it. GetFileName and GetParentDir also split at '\\' when a path has no
-// '/' at all, because some paths reach us in Windows form (archive listings,
-// addresses).
+// Paths and folders. The folder separator is the system's own ('/' on Linux,
+// '\\' on Windows, where '/' is taken as one too); a folder path always ends
+// with it. On Linux GetFileName and GetParentDir also split at '\\' when a
+// path has no '/' at all, because some paths reach us in Windows form
+// (archive listings, addresses).
 
 #include "NativePath.h"
 #include "support/SysUtils.h"
 
 #include "platform/KnownFolders.h"
 
-#include <cerrno>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace util {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-constexpr wchar_t kSeparator = L'/';
+constexpr wchar_t kSeparator = fs::path::preferred_separator;
+constexpr bool kSlashIsTheSeparator = kSeparator == L'/';
 
-// The last '/' when there is one, else the last '\\'.
+bool IsSeparator(wchar_t c)
+{
+    return c == kSeparator || c == L'/';
+}
+
+// Linux: the last '/' when there is one, else the last '\\'. Windows: the
+// last of either.
 size_t LastSeparator(const std::wstring& path)
 {
+    if (!kSlashIsTheSeparator)
+        return path.find_last_of(L"/\\");
     size_t slash = path.rfind(L'/');
     return slash != std::wstring::npos ? slash : path.rfind(L'\\');
 }
 
-bool StatPath(const wchar_t* path, struct stat& info)
+bool StatusOf(const wchar_t* path, fs::file_status& status)
 {
-    std::string native;
-    return NativePath::FromWide(path, native) && ::stat(native.c_str(), &info) == 0;
-}
-
-bool MakeFolder(const std::wstring& path)
-{
-    std::string native;
-    if (!NativePath::FromWide(path, native))
+    fs::path native;
+    std::error_code error;
+    if (!NativePath::ToFsPath(path, native) || native.empty())
         return false;
-    // Another process may create the same level at the same moment.
-    return ::mkdir(native.c_str(), 0777) == 0 || (errno == EEXIST && IsDirExist(path.c_str()));
+    status = fs::status(native, error);
+    return !error && fs::exists(status);
 }
 
 } // namespace
@@ -57,7 +64,7 @@ std::wstring GetAppDataDir(const std::wstring& sub)
     std::wstring base = NativePath::ToWide(platform::LocalAppDataDir());
     if (base.empty())
         return std::wstring();
-    std::wstring dir = AddBackslash(base) + L"SvAssistant/";
+    std::wstring dir = AddBackslash(base) + L"SvAssistant" + kSeparator;
     if (!sub.empty())
         dir += AddBackslash(sub);
     if (!IsDirExist(dir.c_str()))
@@ -73,7 +80,7 @@ std::wstring GetTempDir()
 
 std::wstring AddBackslash(const std::wstring& path)
 {
-    if (path.empty() || path.back() == kSeparator)
+    if (path.empty() || IsSeparator(path.back()))
         return path;
     return path + kSeparator;
 }
@@ -100,34 +107,28 @@ std::wstring GetParentDir(const std::wstring& path)
 }
 
 // Creates each missing level of an absolute path, from the first level below
-// the root down.
+// the root down. Another process may create the same level at the same
+// moment; a level that exists as a file fails.
 bool CreateDirs(const wchar_t* path)
 {
-    if (!path || path[0] != kSeparator)
+    fs::path native;
+    if (!path || !NativePath::ToFsPath(path, native) || !native.is_absolute())
         return false;
-    std::wstring full = AddBackslash(path);
-    size_t start = full.find_first_not_of(kSeparator);
-    if (start == std::wstring::npos)
-        return true;
-    for (size_t separator = full.find(kSeparator, start); separator != std::wstring::npos;
-         separator = full.find(kSeparator, separator + 1)) {
-        std::wstring level = full.substr(0, separator);
-        if (!IsDirExist(level.c_str()) && !MakeFolder(level))
-            return false;
-    }
-    return true;
+    std::error_code error;
+    fs::create_directories(native, error);
+    return !error && fs::is_directory(native, error);
 }
 
 bool IsFileExist(const wchar_t* path)
 {
-    struct stat info;
-    return StatPath(path, info) && !S_ISDIR(info.st_mode);
+    fs::file_status status;
+    return StatusOf(path, status) && !fs::is_directory(status);
 }
 
 bool IsDirExist(const wchar_t* path)
 {
-    struct stat info;
-    return StatPath(path, info) && S_ISDIR(info.st_mode);
+    fs::file_status status;
+    return StatusOf(path, status) && fs::is_directory(status);
 }
 
 } // namespace util

@@ -2,13 +2,13 @@
 // exception inside it counts as a failure, as a fault inside a registry call
 // did on Windows.
 
+#include "Environment.h"
 #include "FileVersionInfo.h"
 #include "support/SysUtils.h"
 
 #include "platform/KnownFolders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -45,10 +45,9 @@ std::wstring ExpandEnvironment(const std::wstring& text)
             break;
         }
         result += text.substr(pos, open - pos);
-        std::string name = WideToMultiByte(text.substr(open + 1, close - open - 1), CP_UTF8);
-        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        std::optional<std::wstring> value = GetEnv(text.substr(open + 1, close - open - 1));
         if (value) {
-            result += MultiByteToWide(value, CP_UTF8);
+            result += *value;
             pos = close + 1;
         } else {
             // The closing '%' may open the next name.

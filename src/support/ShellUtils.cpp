@@ -1,17 +1,13 @@
 // Ending a process by name and opening a web address in the user's browser.
 
 #include "NativePath.h"
+#include "UrlOpener.h"
 #include "support/SysUtils.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/CommandLine.h"
 #include "platform/PlatformLog.h"
 #include "platform/Processes.h"
 
-#include <cstdlib>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cctype>
 
 namespace util {
 
@@ -19,42 +15,20 @@ namespace {
 
 // Only web addresses are opened: the opener would as readily start a local
 // program or desktop file handed to it, and addresses come from the service.
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 bool IsWebAddress(const std::string& url)
 {
-    return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
-}
-
-// The opener's full path, looked up on PATH only: unlike a program we ship,
-// it is never taken from beside our own program or from the current folder.
-std::string FindOnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos)
-            colon = dirs.size();
-        // An empty entry would mean the current folder: not a place to run programs from.
-        std::string dir = dirs.substr(start, colon - start);
-        std::string candidate = dir + "/" + program;
-        struct stat info;
-        if (!dir.empty() && ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = colon + 1;
-    }
-    return std::string();
-}
-
-// The opener runs detached (a session of its own, never our zombie, outliving
-// us) with no descriptor of ours; the address reaches it as one argument.
-bool StartDetached(const std::string& program, const std::string& argument)
-{
-    platform::ChildOptions options;
-    options.commandLine = platform::CommandLine::Quote(program) + " " + platform::CommandLine::Quote(argument);
-    options.detached = true;
-    platform::ChildProcess opener;
-    return opener.Start(options);
+    return StartsWithIgnoringCase(url, "http://") || StartsWithIgnoringCase(url, "https://");
 }
 
 } // namespace
@@ -64,13 +38,12 @@ bool KillProcessByName(const wchar_t* name)
     std::string native;
     if (!NativePath::FromWide(name, native) || native.empty())
         return false;
-    std::vector<pid_t> processes = platform::FindProcessesByName(native);
+    auto processes = platform::FindProcessesByName(native);
     if (processes.empty())
         return false;
     return platform::TerminateProcess(processes.front());
 }
 
-// The desktop's opener starts the user's default browser itself.
 bool OpenUrl(const wchar_t* url)
 {
     std::string address;
@@ -78,15 +51,7 @@ bool OpenUrl(const wchar_t* url)
         platform::PlatformLog(__FILE__, "OpenUrl refused: not a web address");
         return false;
     }
-    std::string opener = FindOnPath("xdg-open");
-    if (opener.empty()) {
-        platform::PlatformLog(__FILE__, "OpenUrl: xdg-open not found");
-        return false;
-    }
-    bool started = StartDetached(opener, address);
-    if (!started)
-        platform::PlatformLog(__FILE__, "OpenUrl: could not start %s", opener.c_str());
-    return started;
+    return OpenWebAddressInBrowser(address);
 }
 
 } // namespace util
