@@ -248,6 +248,8 @@ int CHttpClient::Request(const char* url, INetUserCallback* callback, void* user
     m_bMainEnded = false;
     m_resumedBytes = 0;
     m_stateSavedCounted = 0;
+    m_stallRestarts = 0;
+    m_timeoutMs = timeoutMs;
     m_state = CDownloadState{};
     m_state.url = m_url;
     m_finish = NetFinishInfo{};
@@ -560,33 +562,58 @@ void CHttpClient::StartOver()
     m_pNetMgr->PostLocalTask([this, serial = m_workerSerial] {
         if (serial != m_serial.load())
             return;  // stopped meanwhile
-        for (size_t i = 1; i < m_handles.size(); ++i)
-            curl_easy_cleanup(m_handles[i].easy);
-        m_handles.resize(1);
-        m_handles[0].rangeStart = -1;
-        m_handles[0].rangeTotal = -1;
-        m_nRunning = 1;
-        m_segments.Reset();
-        m_expected = -2;
-        m_bResumed = false;
-        m_bStartOver = false;
+        ResetTransfer();
         m_bStartedOver = true;
-        m_bMainEnded = false;
-        m_bCompletionScheduled = false;
-        m_bMainPaused = false;
-        m_bMainMustCarry = false;
-        m_bFinishing = false;
-        m_resumedBytes = 0;
-        m_stateSavedCounted = 0;
-        m_headerText.clear();
-        m_state = CDownloadState{};
-        m_state.url = m_url;
-        m_meter.Start(NowMs());
-        CURL* main = m_handles[0].easy;
-        curl_easy_setopt(main, CURLOPT_RANGE, nullptr);
-        curl_easy_setopt(main, CURLOPT_HTTPHEADER, m_headers);
-        m_pNetMgr->AddHandle(main, this, 0);
+        m_pNetMgr->AddHandle(m_handles[0].easy, this, 0);
     });
+}
+
+void CHttpClient::ContinueAfterStall()
+{
+    SVLOG("download of %s stalled, continuing from where it stopped (%d)", m_url.c_str(), m_stallRestarts);
+    m_bFinishing = true;  // the ranges removed here end quietly
+    for (size_t i = 1; i < m_handles.size(); ++i)
+        m_pNetMgr->RemoveHandle(m_handles[i].easy, R_CANCELED);
+    SaveState();
+    m_saveFile.KeepPart();
+    m_pNetMgr->PostLocalTask([this, serial = m_workerSerial] {
+        if (serial != m_serial.load())
+            return;
+        ResetTransfer();
+        PrepareResume();
+        if (m_pNetMgr->AddHandle(m_handles[0].easy, this, 0) == R_OK && m_bResumed)
+            StartResumedSegments();
+    });
+}
+
+void CHttpClient::ResetTransfer()
+{
+    for (size_t i = 1; i < m_handles.size(); ++i)
+        curl_easy_cleanup(m_handles[i].easy);
+    m_handles.resize(1);
+    m_handles[0].rangeStart = -1;
+    m_handles[0].rangeTotal = -1;
+    m_nRunning = 1;
+    m_segments.Reset();
+    m_expected = -2;
+    m_bResumed = false;
+    m_bStartOver = false;
+    m_bMainEnded = false;
+    m_bCompletionScheduled = false;
+    m_bMainPaused = false;
+    m_bMainMustCarry = false;
+    m_bFinishing = false;
+    m_resumedBytes = 0;
+    m_stateSavedCounted = 0;
+    m_headerText.clear();
+    m_state = CDownloadState{};
+    m_state.url = m_url;
+    m_meter.Start(NowMs());
+    CURL* main = m_handles[0].easy;
+    curl_easy_setopt(main, CURLOPT_RANGE, nullptr);
+    curl_easy_setopt(main, CURLOPT_HTTPHEADER, m_headers);
+    curl_slist_free_all(m_resumeHeaders);
+    m_resumeHeaders = nullptr;
 }
 
 bool CHttpClient::CanKeepState()
@@ -909,6 +936,13 @@ void CHttpClient::OnFinish(size_t index, const NetFinishInfo* info)
     }
     if (m_bStartOver) {
         StartOver();
+        return;
+    }
+    // A stall (libcurl's low-speed rule) under no overall time limit: continue
+    // from the bytes there, a few times, before it counts as a timeout.
+    if (info->ret_code == R_TIMEOUT && m_timeoutMs == -1 && m_stallRestarts < kMaxStallRestarts && CanKeepState()) {
+        ++m_stallRestarts;
+        ContinueAfterStall();
         return;
     }
     m_bFinishing = true;

@@ -57,6 +57,9 @@ public:
     static constexpr long kLowSpeedLimit = 1;                  // bytes per second ...
     static constexpr long kLowSpeedTimeS = 30;                 // ... for this long ends with R_TIMEOUT
     static constexpr long kReceiveBufferSize = 2 * 1024 * 1024;
+    // A resumable download without an overall time limit that stalls continues
+    // from its bytes this many times before it ends with R_TIMEOUT.
+    static constexpr int kMaxStallRestarts = 3;
 
     explicit CHttpClient(CNetManager* manager);
     ~CHttpClient() override;
@@ -132,6 +135,8 @@ private:
     void PrepareResume();
     void StartResumedSegments();
     void StartOver();
+    void ContinueAfterStall();
+    void ResetTransfer();
     bool CanKeepState();
     int64_t KnownTotal();
     void SaveState();
@@ -169,6 +174,8 @@ private:
     bool m_bMainEnded = false;      // worker: resumed main range done, others still run
     int64_t m_resumedBytes = 0;     // worker: bytes the earlier attempts left
     int64_t m_stateSavedCounted = 0;  // worker: counted bytes when the state was last written
+    int m_stallRestarts = 0;        // worker: stalls continued from so far
+    int m_timeoutMs = -1;           // the caller's overall limit, -1 none
     CDownloadState m_state;         // worker: URL, size and validators of this download
     curl_slist* m_resumeHeaders = nullptr;
     CTransferMeter m_meter;
