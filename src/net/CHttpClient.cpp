@@ -297,8 +297,11 @@ int CHttpClient::Request(const char* url, INetUserCallback* callback, void* user
 void CHttpClient::Stop()
 {
     if (IsRunning()) {
-        m_pNetMgr->SendTask([this] { return m_pNetMgr->RemoveHandle(m_handles[0].easy, R_CANCELED); });
-        ++m_serial;  // whatever the stopped request already posted is stale now
+        m_pNetMgr->SendTask([this] {
+            // On the worker: a restart it has queued sees the new serial and does nothing.
+            ++m_serial;  // whatever the stopped request already posted is stale now
+            return m_pNetMgr->RemoveHandle(m_handles[0].easy, R_CANCELED);
+        });
     }
     Reset();
 }
