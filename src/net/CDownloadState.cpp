@@ -6,10 +6,10 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace basic_net {
 
@@ -118,8 +118,8 @@ bool CDownloadState::Save(const std::string& path) const
 std::optional<int> CDownloadState::ContinuedPercent(const std::string& target, const std::string& url)
 {
     const std::string part = target + CSaveFile::kPartSuffix;
-    struct stat st;
-    if (::stat(part.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(part, error))
         return std::nullopt;
     std::ifstream file(PathFor(part), std::ios::binary);
     if (!file)
@@ -134,7 +134,8 @@ std::optional<int> CDownloadState::ContinuedPercent(const std::string& target, c
 
 void CDownloadState::Remove(const std::string& path)
 {
-    ::unlink(path.c_str());
+    std::error_code ignored; // nothing there to remove is what the caller wants
+    std::filesystem::remove(path, ignored);
 }
 
 } // namespace basic_net
