@@ -40,14 +40,19 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
+        // Output to the null device: a child holding the test's own output
+        // pipe would keep the test runner waiting for its end.
+        m_null = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr);
         startup.hStdInput = readEnd;
-        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdOutput = m_null;
+        startup.hStdError = m_null;
         m_program = SystemProgram(L"cmd.exe");
         std::wstring commandLine = L"\"" + m_program + L"\" /q /c set /p line=";
         m_started = ::CreateProcessW(m_program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                                      nullptr, nullptr, &startup, &m_info);
         ::CloseHandle(readEnd);
+        ::CloseHandle(m_null);
     }
     ~WaitingChild()
     {
@@ -67,6 +72,7 @@ public:
 private:
     PROCESS_INFORMATION m_info{};
     HANDLE m_writeEnd = nullptr;
+    HANDLE m_null = INVALID_HANDLE_VALUE;
     std::wstring m_program;
     bool m_started = false;
 };
