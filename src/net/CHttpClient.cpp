@@ -533,24 +533,7 @@ void CHttpClient::PrepareResume()
 
 void CHttpClient::StartResumedSegments()
 {
-    CURL* main = m_handles[0].easy;
-    for (size_t i = 1; i < m_segments.SegmentCount(); ++i) {
-        CURL* easy = curl_easy_duphandle(main);
-        if (!easy) {
-            SVLOG("segment %zu could not be created", i);
-            m_pNetMgr->RemoveHandle(main, R_FAIL);
-            return;
-        }
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
-        std::string range = m_segments.RangeText(i);
-        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
-        m_handles.push_back({easy, -1, -1, false});
-        ++m_nRunning;
-        if (m_pNetMgr->AddHandle(easy, this, static_cast<int>(i)) != R_OK) {
-            m_pNetMgr->RemoveHandle(main, R_FAIL);
-            return;
-        }
-    }
+    AddSegmentTransfers();
 }
 
 void CHttpClient::StartOver()
@@ -818,6 +801,12 @@ void CHttpClient::StartSegments()
     if (m_nRunning != 1 || m_segments.IsSplit() || m_segments.At(0).received >= m_expected)
         return;
     m_segments.Split(m_expected, m_nSegments);
+    AddSegmentTransfers();
+}
+
+// Segments 1.. as copies of the main transfer, each asking its own range.
+void CHttpClient::AddSegmentTransfers()
+{
     CURL* main = m_handles[0].easy;
     for (size_t i = 1; i < m_segments.SegmentCount(); ++i) {
         CURL* easy = curl_easy_duphandle(main);

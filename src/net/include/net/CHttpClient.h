@@ -134,6 +134,7 @@ private:
     void LetMainCarryOn();
     void PrepareResume();
     void StartResumedSegments();
+    void AddSegmentTransfers();
     void StartOver();
     void ContinueAfterStall();
     void ResetTransfer();
